@@ -1,0 +1,53 @@
+#include "driver/run.hpp"
+
+#include <cstdint>
+
+#include "driver/arguments.hpp"
+#include "tables/generators.hpp"
+
+namespace fft_tables {
+
+namespace {
+
+struct step {
+    outcome (*generate)(const table_size& size);
+    report cannot_create;
+    report cannot_write;
+};
+
+// Each generator opens its file only after the one before has been written and
+// closed; the first failure ends the run with that generator's status, leaving
+// earlier files complete and later ones untouched.
+constexpr step steps[] = {
+    {[](const table_size& size) { return generate_bit_reversal(size.n, size.bits); },
+     {4, "Error - can't create \"bitrev.txt\" file!\n"},
+     {4, "Error - can't write \"bitrev.txt\" file!\n"}},
+    {[](const table_size& size) { return generate_sine_cosine(size.n); },
+     {5, "Error - can't create \"sincos.txt\" file!\n"},
+     {5, "Error - can't write \"sincos.txt\" file!\n"}},
+    {[](const table_size& size) { return generate_windows(size.n); },
+     {6, "Error - can't create \"windows.txt\" file!\n"},
+     {6, "Error - can't write \"windows.txt\" file!\n"}},
+};
+
+}  // namespace
+
+report run(int argc, const char* const argv[]) {
+    const validation checked = validate_arguments(argc, argv);
+    if (!checked.size) {
+        return checked.failure;
+    }
+    for (const step& s : steps) {
+        switch (s.generate(*checked.size)) {
+            case outcome::written:
+                break;
+            case outcome::cannot_create:
+                return s.cannot_create;
+            case outcome::cannot_write:
+                return s.cannot_write;
+        }
+    }
+    return all_done;
+}
+
+}  // namespace fft_tables

@@ -1,0 +1,13 @@
+// The run sequence: validate the argument, run the generators in their order,
+// and decide the one report of the run.
+#pragma once
+
+#include "driver/report.hpp"
+
+namespace fft_tables {
+
+// Writes the files into the current directory and returns what to report.
+// Prints nothing: the caller writes the message once and exits.
+report run(int argc, const char* const argv[]);
+
+}  // namespace fft_tables

@@ -1,0 +1,135 @@
+// The listing writer: the layout every table of every output file shares.
+// A table is a header comment, data rows that each open with a directive and
+// hold a fixed number of comma-separated items, and an optional terminator.
+// The writer knows nothing of what the items mean; generators supply the texts.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+namespace fft_tables {
+
+// The longest item text a formatter passed to write_item may produce.
+inline constexpr std::size_t max_item_text = 64;
+
+// An output file being written. Text collects in a bounded buffer and reaches
+// the stream in large writes. Once a write fails the listing stays failed, so
+// a full disk can never end as a quietly truncated table.
+struct Listing {
+    static constexpr std::size_t capacity = std::size_t{1} << 18;
+
+    std::FILE* file = nullptr;
+    std::unique_ptr<char[]> buffer;
+    std::size_t used = 0;
+    bool failed = false;
+
+    Listing() = default;
+    Listing(Listing&& other) noexcept;
+    Listing& operator=(Listing&&) = delete;
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    // Closes a listing that was not closed by close_listing, without a report:
+    // only a path that already failed leaves one open.
+    ~Listing();
+};
+
+// Creates or truncates the named file in text mode ("wt"), so that every line
+// end becomes the platform's own. Empty when the file cannot be created.
+std::optional<Listing> open_listing(const char* name);
+
+// Hands the buffered text to the stream. False once any write has failed.
+bool flush_listing(Listing& file);
+
+// Writes the header line, with N substituted for the one "%d" of the format.
+bool write_header(Listing& file, const char* format, int n);
+
+// Writes "\t\n\n": a line holding a single TAB, then an empty line.
+bool write_terminator(Listing& file);
+
+// Writes what is still buffered and closes the file. False if any write of
+// this listing or the close itself failed.
+bool close_listing(Listing& file);
+
+namespace detail {
+
+inline bool make_room(Listing& file, std::size_t bytes) {
+    if (Listing::capacity - file.used >= bytes) {
+        return !file.failed;
+    }
+    return flush_listing(file);
+}
+
+inline char* append(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+}  // namespace detail
+
+// Writes item number `index` of a table whose rows hold `width` items: the
+// directive opens a row before every width-th item, and a line end closes the
+// row after its last item; all other items are followed by a comma. A short
+// last row therefore ends in a comma and no line end. `format` writes the item
+// text, at most max_item_text characters, at the pointer it is given and
+// returns the end.
+template <typename Format, typename = std::enable_if_t<std::is_invocable_r_v<char*, Format, char*>>>
+inline bool write_item(Listing& file, std::size_t index, std::size_t width, std::string_view directive,
+                       Format&& format) {
+    if (!detail::make_room(file, directive.size() + max_item_text + 1)) {
+        return false;
+    }
+    char* out = file.buffer.get() + file.used;
+    const std::size_t column = index % width;
+    if (column == 0) {
+        out = detail::append(out, directive);
+    }
+    out = format(out);
+    *out++ = column == width - 1 ? '\n' : ',';
+    file.used = static_cast<std::size_t>(out - file.buffer.get());
+    return true;
+}
+
+// The same for an item whose text is already made.
+inline bool write_item(Listing& file, std::size_t index, std::size_t width, std::string_view directive,
+                       std::string_view text) {
+    if (text.size() > max_item_text) {
+        return false;
+    }
+    return write_item(file, index, width, directive, [text](char* out) { return detail::append(out, text); });
+}
+
+// The row openings: 16-bit words and bytes.
+inline constexpr std::string_view word_directive = "\t.dw\t";
+inline constexpr std::string_view byte_directive = "\t.db\t";
+
+// What a generator says of one of its tables; the writer lays it out.
+struct table_layout {
+    const char* header;  // takes N through its one "%d"
+    std::string_view directive;
+    std::size_t width;  // items per data row
+    bool terminated;    // followed by write_terminator
+};
+
+// Writes a whole table: header, items 0 .. count-1, and the terminator if it
+// has one. `item(out, index)` writes the text of item `index` and returns its
+// end, like the formatter of write_item.
+template <typename Item>
+inline bool write_table(Listing& file, const table_layout& layout, int n, std::size_t count, Item&& item) {
+    if (!write_header(file, layout.header, n)) {
+        return false;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        if (!write_item(file, index, layout.width, layout.directive,
+                        [&item, index](char* out) { return item(out, index); })) {
+            return false;
+        }
+    }
+    return !layout.terminated || write_terminator(file);
+}
+
+}  // namespace fft_tables

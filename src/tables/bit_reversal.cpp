@@ -1,0 +1,64 @@
+#include <cstdint>
+#include <string_view>
+
+#include "listing/decimal.hpp"
+#include "listing/listing.hpp"
+#include "tables/generators.hpp"
+
+namespace fft_tables {
+
+namespace {
+
+struct bit_reversal_table {
+    std::int32_t largest_n;  // written only up to this N, where the values fit its directive
+    table_layout layout;
+    bool times_four;  // "%d*4": the multiplication is left to the assembler
+};
+
+constexpr std::size_t row_width = 8;
+
+constexpr bit_reversal_table bit_reversal_tables[] = {
+    {1048576, {"\t;Bit reversion for N=%d, word constants\n", word_directive, row_width, true}, false},
+    {1048576, {"\t;Bit reversion for N=%d, word constants *4\n", word_directive, row_width, true}, true},
+    {256, {"\t;Bit reversion for N=%d, byte constants\n", byte_directive, row_width, true}, false},
+    {64, {"\t;Bit reversion for N=%d, byte constants *4\n", byte_directive, row_width, true}, true},
+};
+
+}  // namespace
+
+std::uint32_t bit_reverse(std::uint32_t i, int bits) {
+    if (bits <= 0) {
+        return 0;
+    }
+    i = ((i >> 1) & 0x55555555u) | ((i & 0x55555555u) << 1);
+    i = ((i >> 2) & 0x33333333u) | ((i & 0x33333333u) << 2);
+    i = ((i >> 4) & 0x0F0F0F0Fu) | ((i & 0x0F0F0F0Fu) << 4);
+    i = ((i >> 8) & 0x00FF00FFu) | ((i & 0x00FF00FFu) << 8);
+    i = (i >> 16) | (i << 16);
+    return i >> (32 - bits);
+}
+
+outcome generate_bit_reversal(std::int32_t n, int bits) {
+    auto file = open_listing("bitrev.txt");
+    if (!file) {
+        return outcome::cannot_create;
+    }
+    for (const bit_reversal_table& table : bit_reversal_tables) {
+        if (n > table.largest_n) {
+            continue;
+        }
+        const bool times_four = table.times_four;
+        const bool complete = write_table(*file, table.layout, n, static_cast<std::size_t>(n),
+                                          [bits, times_four](char* out, std::size_t i) {
+                                              const auto r = bit_reverse(static_cast<std::uint32_t>(i), bits);
+                                              out = format_decimal(out, static_cast<std::int32_t>(r));
+                                              return times_four ? detail::append(out, "*4") : out;
+                                          });
+        if (!complete) {
+            return outcome::cannot_write;
+        }
+    }
+    return close_listing(*file) ? outcome::written : outcome::cannot_write;
+}
+
+}  // namespace fft_tables

@@ -1,0 +1,140 @@
+#include "support/process.hpp"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "support/scratch.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fft_tables::testing {
+
+#ifdef _WIN32
+
+std::filesystem::path program_path() {
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return std::filesystem::path(std::wstring(self, length)).parent_path() / "fft-tables.exe";
+}
+
+namespace {
+
+// One argument quoted so that the C runtime's command-line parser gives it
+// back unchanged: backslashes are literal except before a quote.
+std::string quote_argument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+        return argument;
+    }
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            quoted.append(backslashes * 2 + 1, '\\');
+        } else {
+            quoted.append(backslashes, '\\');
+        }
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    quoted += '"';
+    return quoted;
+}
+
+HANDLE inheritable_file(const std::filesystem::path& path) {
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                        const std::filesystem::path& directory) {
+    scratch_directory capture;
+    const auto out_path = capture / "stdout";
+    const auto err_path = capture / "stderr";
+    std::string command_line = quote_argument(program.string());
+    for (const auto& argument : arguments) {
+        command_line += ' ';
+        command_line += quote_argument(argument);
+    }
+    HANDLE out = inheritable_file(out_path);
+    HANDLE err = inheritable_file(err_path);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const std::string program_name = program.string();
+    const std::string working_directory = directory.string();
+    const BOOL started = CreateProcessA(program_name.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, working_directory.c_str(), &startup, &process);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started) {
+        throw std::runtime_error("cannot start " + program_name);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return {static_cast<int>(status), read_file(out_path), read_file(err_path)};
+}
+
+#else
+
+std::filesystem::path program_path() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fft-tables";
+}
+
+program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                        const std::filesystem::path& directory) {
+    scratch_directory capture;
+    const auto out_path = capture / "stdout";
+    const auto err_path = capture / "stderr";
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        throw std::runtime_error("cannot fork");
+    }
+    if (child == 0) {
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.c_str()) != 0) {
+            _exit(127);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        throw std::runtime_error("cannot wait for the program");
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {code, read_file(out_path), read_file(err_path)};
+}
+
+#endif
+
+}  // namespace fft_tables::testing

@@ -1,0 +1,32 @@
+// Throw-away directories and whole-file reads for tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace fft_tables::testing {
+
+// A fresh empty directory, removed with everything in it at the end of scope.
+class scratch_directory {
+public:
+    scratch_directory();
+    ~scratch_directory();
+    scratch_directory(const scratch_directory&) = delete;
+    scratch_directory& operator=(const scratch_directory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The bytes of a file, exactly as stored; empty if it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+// The platform's text line end applied to text written with "\n".
+std::string with_platform_line_ends(const std::string& text);
+
+}  // namespace fft_tables::testing

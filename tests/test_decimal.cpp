@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "listing/decimal.hpp"
+
+namespace fft_tables {
+namespace {
+
+// Every value where the digit count changes, on both sides, and the extremes.
+std::vector<std::int32_t> boundary_values() {
+    std::vector<std::int32_t> values{0, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
+        for (const std::int64_t v : {power - 1, power, power + 1}) {
+            values.push_back(static_cast<std::int32_t>(v));
+            values.push_back(static_cast<std::int32_t>(-v));
+        }
+    }
+    return values;
+}
+
+std::string printf_text(const char* format, std::int32_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<int>(value));
+    return text;
+}
+
+TEST(FormatDecimal, MatchesPercentDAtEveryDigitCountBoundary) {
+    for (const std::int32_t value : boundary_values()) {
+        char text[32];
+        char* end = format_decimal(text, value);
+        EXPECT_EQ(std::string(text, end), printf_text("%d", value));
+    }
+}
+
+TEST(FormatDecimal, MatchesPercent6dAtEveryDigitCountBoundary) {
+    for (const std::int32_t value : boundary_values()) {
+        char text[32];
+        char* end = format_decimal(text, value, 6);
+        EXPECT_EQ(std::string(text, end), printf_text("%6d", value));
+    }
+}
+
+TEST(FormatDecimal, MatchesPercent6dOverTheWholeFixedPointRange) {
+    for (std::int32_t value = -32768; value <= 32768; ++value) {
+        char text[32];
+        char* end = format_decimal(text, value, 6);
+        ASSERT_EQ(std::string(text, end), printf_text("%6d", value));
+    }
+}
+
+TEST(DecimalDigits, CountsAtEveryPowerOfTen) {
+    std::uint32_t power = 1;
+    for (int digits = 1; digits <= 10; ++digits, power *= 10) {
+        EXPECT_EQ(decimal_digits(power), digits) << power;
+        if (digits > 1) {
+            EXPECT_EQ(decimal_digits(power - 1), digits - 1) << power - 1;
+        }
+        if (digits == 10) {
+            break;
+        }
+    }
+    EXPECT_EQ(decimal_digits(UINT32_MAX), 10);
+}
+
+}  // namespace
+}  // namespace fft_tables

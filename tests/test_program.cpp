@@ -1,0 +1,421 @@
+// The built program, run as a user runs it, in a directory of its own.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/listing_parser.hpp"
+#include "support/process.hpp"
+#include "support/scratch.hpp"
+
+namespace fft_tables {
+namespace {
+
+using testing::integers;
+using testing::parse_listing;
+using testing::read_file;
+using testing::run_program;
+using testing::scratch_directory;
+using testing::with_platform_line_ends;
+
+namespace fs = std::filesystem;
+
+const char* const file_names[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
+
+std::string native_line_ends(const std::string& text) {
+#ifdef _WIN32
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            out += text[i];
+        }
+    }
+    return out;
+#else
+    return text;
+#endif
+}
+
+// ---------------------------------------------------------------- arguments
+
+struct argument_case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+};
+
+void PrintTo(const argument_case& c, std::ostream* out) { *out << c.name; }
+
+class ProgramArguments : public ::testing::TestWithParam<argument_case> {};
+
+TEST_P(ProgramArguments, OneMessageAndTheStatus) {
+    const auto& c = GetParam();
+    scratch_directory dir;
+    const auto run = run_program(c.arguments, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, with_platform_line_ends(c.message));
+    EXPECT_EQ(run.err, "");
+    const bool written = c.status == 0;
+    for (const char* name : file_names) {
+        EXPECT_EQ(fs::exists(dir / name), written) << name;
+    }
+}
+
+constexpr const char* done = "All done ...\n";
+constexpr const char* count_message = "Error - bad parameter count!\n";
+constexpr const char* invalid_message = "Error - invalid parameter value!\n";
+constexpr const char* range_message = "Error - parameter value out of range (2 to 1048576)!\n";
+constexpr const char* power_message = "Error - ivalid parameter value! Only powers of 2.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramArguments,
+    ::testing::Values(argument_case{"no_argument", {}, 1, count_message},
+                      argument_case{"two_arguments", {"8", "16"}, 1, count_message},
+                      argument_case{"letters", {"abc"}, 2, invalid_message},
+                      argument_case{"empty", {""}, 2, invalid_message},
+                      argument_case{"blanks", {"   "}, 2, invalid_message},
+                      argument_case{"lone_minus", {"-"}, 2, invalid_message},
+                      argument_case{"zero", {"0"}, 3, range_message},
+                      argument_case{"one", {"1"}, 3, range_message},
+                      argument_case{"minus_eight", {"-8"}, 3, range_message},
+                      argument_case{"two_to_21", {"2097152"}, 3, range_message},
+                      argument_case{"hexadecimal", {"0x10"}, 3, range_message},
+                      argument_case{"ten_to_20", {"99999999999999999999"}, 3, range_message},
+                      argument_case{"twelve", {"12"}, 3, power_message},
+                      argument_case{"thousand", {"1000"}, 3, power_message},
+                      argument_case{"leading_blank", {" 64"}, 0, done},
+                      argument_case{"plus_sign", {"+64"}, 0, done},
+                      argument_case{"trailing_text", {"64xyz"}, 0, done},
+                      argument_case{"two", {"2"}, 0, done}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramArgumentsWrap, TwoToThe32Plus16WritesTheTablesFor16) {
+    scratch_directory wrapped;
+    scratch_directory plain;
+    ASSERT_EQ(run_program({"4294967312"}, wrapped.path()).status, 0);
+    ASSERT_EQ(run_program({"16"}, plain.path()).status, 0);
+    for (const char* name : file_names) {
+        EXPECT_EQ(read_file(wrapped / name), read_file(plain / name)) << name;
+    }
+}
+
+// ---------------------------------------------------------------- exact files
+
+struct exact_case {
+    int n;
+    std::string bitrev;
+    std::string sincos;
+    std::string windows;
+};
+
+void PrintTo(const exact_case& c, std::ostream* out) { *out << c.n; }
+
+class ProgramExactFiles : public ::testing::TestWithParam<exact_case> {};
+
+TEST_P(ProgramExactFiles, ByteForByte) {
+    const auto& c = GetParam();
+    scratch_directory dir;
+    const auto run = run_program({std::to_string(c.n)}, dir.path());
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, with_platform_line_ends(done));
+    EXPECT_EQ(read_file(dir / "bitrev.txt"), with_platform_line_ends(c.bitrev));
+    EXPECT_EQ(read_file(dir / "sincos.txt"), with_platform_line_ends(c.sincos));
+    EXPECT_EQ(read_file(dir / "windows.txt"), with_platform_line_ends(c.windows));
+}
+
+// Rows are given with their own ending: a line end, or a comma for a short row.
+std::string data_rows(const std::string& directive, const std::vector<std::string>& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+        text += directive + row;
+    }
+    return text;
+}
+
+std::string four_bitrev_tables(int n, const std::vector<std::string>& rows,
+                               const std::vector<std::string>& rows_times_four) {
+    const std::string head = "\t;Bit reversion for N=" + std::to_string(n);
+    return head + ", word constants\n" + data_rows("\t.dw\t", rows) + "\t\n\n" +  //
+           head + ", word constants *4\n" + data_rows("\t.dw\t", rows_times_four) + "\t\n\n" +
+           head + ", byte constants\n" + data_rows("\t.db\t", rows) + "\t\n\n" +
+           head + ", byte constants *4\n" + data_rows("\t.db\t", rows_times_four) + "\t\n\n";
+}
+
+std::string windows_file(int n, const std::string& hanning, const std::string& hamming, const std::string& blackman) {
+    const std::string size = std::to_string(n);
+    return "\t;Hanning window for N=" + size + " [fx 1.15]\n" + hanning + "\t\n\n" +
+           "\t;Hamming window for N=" + size + " [fx 1.15]\n" + hamming + "\t\n\n" +
+           "\t;Blackman window for N=" + size + " [fx 1.15]\n" + blackman + "\t\n\n";
+}
+
+const std::string sincos_header = "\t;sin(w), cos(w) values for w=<0,pi) for N=";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ProgramExactFiles,
+    ::testing::Values(
+        exact_case{2, four_bitrev_tables(2, {"0,1,"}, {"0*4,1*4,"}), sincos_header + "2 [fx 1.15]\n\t.dw\t     0, 32767,",
+                   windows_file(2, "\t.dw\t     0, 32767,", "\t.dw\t  2621, 32767,", "\t.dw\t     0, 32766,")},
+        exact_case{4, four_bitrev_tables(4, {"0,2,1,3,"}, {"0*4,2*4,1*4,3*4,"}),
+                   sincos_header + "4 [fx 1.15]\n\t.dw\t     0, 32767, 32767,     0,",
+                   windows_file(4, "\t.dw\t     0, 16383, 32767, 16383,", "\t.dw\t  2621, 17694, 32767, 17694,",
+                                "\t.dw\t     0, 11140, 32766, 11140,")},
+        exact_case{8, four_bitrev_tables(8, {"0,4,2,6,1,5,3,7\n"}, {"0*4,4*4,2*4,6*4,1*4,5*4,3*4,7*4\n"}),
+                   sincos_header + "8 [fx 1.15]\n\t.dw\t     0, 32767, 23169, 23169, 32767,     0, 23169,-23169\n",
+                   windows_file(8, "\t.dw\t     0,  4798, 16383, 27968, 32767, 27968, 16383,  4798\n",
+                                "\t.dw\t  2621,  7036, 17694, 28352, 32767, 28352, 17694,  7036\n",
+                                "\t.dw\t     0,  2177, 11140, 25347, 32766, 25347, 11140,  2177\n")},
+        exact_case{16,
+                   four_bitrev_tables(16, {"0,8,4,12,2,10,6,14\n", "1,9,5,13,3,11,7,15\n"},
+                                      {"0*4,8*4,4*4,12*4,2*4,10*4,6*4,14*4\n", "1*4,9*4,5*4,13*4,3*4,11*4,7*4,15*4\n"}),
+                   sincos_header +
+                       "16 [fx 1.15]\n"
+                       "\t.dw\t     0, 32767, 12539, 30272, 23169, 23169, 30272, 12539\n"
+                       "\t.dw\t 32767,     0, 30272,-12539, 23169,-23169, 12539,-30272\n",
+                   windows_file(16,
+                                "\t.dw\t     0,  1247,  4798, 10113, 16383, 22653, 27968, 31519\n"
+                                "\t.dw\t 32767, 31519, 27968, 22653, 16383, 10113,  4798,  1247\n",
+                                "\t.dw\t  2621,  3768,  7036, 11926, 17694, 23462, 28352, 31619\n"
+                                "\t.dw\t 32767, 31619, 28352, 23462, 17694, 11926,  7036,  3768\n",
+                                "\t.dw\t     0,   479,  2177,  5638, 11140, 18178, 25347, 30752\n"
+                                "\t.dw\t 32766, 30752, 25347, 18178, 11140,  5638,  2177,   479\n")}),
+    [](const auto& info) { return "N" + std::to_string(info.param.n); });
+
+// ---------------------------------------------------------------- every size
+
+std::uint32_t reversed(std::uint32_t i, int bits) {
+    std::uint32_t r = 0;
+    for (int j = 0; j < bits; ++j) {
+        if ((i >> (bits - 1 - j)) & 1u) {
+            r |= 1u << j;
+        }
+    }
+    return r;
+}
+
+void check_bitrev(const std::string& text, std::int32_t n, int bits) {
+    const auto listing = parse_listing(text, 8);
+    ASSERT_EQ(listing.error, "");
+    const std::size_t expected_tables = n <= 64 ? 4 : n <= 256 ? 3 : 2;
+    ASSERT_EQ(listing.tables.size(), expected_tables);
+    const char* const headers[] = {", word constants", ", word constants *4", ", byte constants",
+                                   ", byte constants *4"};
+    for (std::size_t t = 0; t < expected_tables; ++t) {
+        const auto& table = listing.tables[t];
+        SCOPED_TRACE(t);
+        EXPECT_EQ(table.header, "\t;Bit reversion for N=" + std::to_string(n) + headers[t]);
+        EXPECT_EQ(table.directive, t < 2 ? "\t.dw\t" : "\t.db\t");
+        EXPECT_TRUE(table.terminated);
+        EXPECT_EQ(table.rows, (static_cast<std::size_t>(n) + 7) / 8);
+        ASSERT_EQ(table.items.size(), static_cast<std::size_t>(n));
+        const bool times_four = t % 2 == 1;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::string expected = std::to_string(reversed(static_cast<std::uint32_t>(i), bits)) +
+                                         (times_four ? "*4" : "");
+            ASSERT_EQ(table.items[static_cast<std::size_t>(i)], expected) << "item " << i;
+        }
+    }
+}
+
+void check_sincos(const std::string& text, std::int32_t n) {
+    const auto listing = parse_listing(text, 8);
+    ASSERT_EQ(listing.error, "");
+    ASSERT_EQ(listing.tables.size(), 1u);
+    const auto& table = listing.tables[0];
+    EXPECT_EQ(table.header, "\t;sin(w), cos(w) values for w=<0,pi) for N=" + std::to_string(n) + " [fx 1.15]");
+    EXPECT_FALSE(table.terminated);
+    EXPECT_EQ(table.directive, "\t.dw\t");
+    const std::int32_t half = n / 2;
+    ASSERT_EQ(table.items.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(table.rows, static_cast<std::size_t>((half + 3) / 4));
+    for (const auto& item : table.items) {
+        ASSERT_EQ(item.size(), 6u) << "\"%6d\" values";
+    }
+    const auto values = integers(table.items);
+    const auto sine = [&values](std::int32_t q) { return values[static_cast<std::size_t>(2 * q)]; };
+    const auto cosine = [&values](std::int32_t q) { return values[static_cast<std::size_t>(2 * q + 1)]; };
+    EXPECT_EQ(sine(0), 0);
+    EXPECT_EQ(cosine(0), 32767);
+    for (std::int32_t q = 1; q < half; ++q) {
+        ASSERT_EQ(sine(q), sine(half - q)) << q;
+        ASSERT_EQ(cosine(q), -cosine(half - q)) << q;
+    }
+    if (n >= 4) {
+        EXPECT_EQ(sine(n / 4), 32767);
+        EXPECT_EQ(cosine(n / 4), 0);
+        for (std::int32_t q = 0; q <= n / 4; ++q) {
+            ASSERT_EQ(sine(q), cosine(n / 4 - q)) << q;
+        }
+        EXPECT_GT(cosine(half - 1), -32767);
+    }
+}
+
+void check_windows(const std::string& text, std::int32_t n) {
+    const auto listing = parse_listing(text, 8);
+    ASSERT_EQ(listing.error, "");
+    ASSERT_EQ(listing.tables.size(), 3u);
+    struct expectation {
+        const char* name;
+        std::int32_t first, quarter, centre, lowest, highest;
+    };
+    const expectation windows[] = {{"Hanning", 0, 16383, 32767, 0, 32767},
+                                   {"Hamming", 2621, 17694, 32767, 2621, 32767},
+                                   {"Blackman", 0, 11140, 32766, 0, 32766}};
+    for (std::size_t t = 0; t < 3; ++t) {
+        const auto& table = listing.tables[t];
+        const auto& w = windows[t];
+        SCOPED_TRACE(w.name);
+        EXPECT_EQ(table.header, std::string("\t;") + w.name + " window for N=" + std::to_string(n) + " [fx 1.15]");
+        EXPECT_TRUE(table.terminated);
+        EXPECT_EQ(table.rows, (static_cast<std::size_t>(n) + 7) / 8);
+        ASSERT_EQ(table.items.size(), static_cast<std::size_t>(n));
+        const auto values = integers(table.items);
+        const auto at = [&values](std::int32_t q) { return values[static_cast<std::size_t>(q)]; };
+        EXPECT_EQ(at(0), w.first);
+        EXPECT_EQ(at(n / 2), w.centre);
+        if (n >= 4) {
+            EXPECT_EQ(at(n / 4), w.quarter);
+        }
+        for (std::int32_t q = 1; q < n; ++q) {
+            ASSERT_EQ(at(q), at(n - q)) << q;
+            ASSERT_GE(at(q), w.lowest) << q;
+            ASSERT_LE(at(q), w.highest) << q;
+        }
+    }
+}
+
+class ProgramEverySize : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgramEverySize, LayoutValuesAndSymmetries) {
+    const int bits = GetParam();
+    const std::int32_t n = std::int32_t{1} << bits;
+    scratch_directory dir;
+    const auto run = run_program({std::to_string(n)}, dir.path());
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.out, with_platform_line_ends(done));
+    EXPECT_EQ(run.err, "");
+    {
+        SCOPED_TRACE("bitrev.txt");
+        check_bitrev(native_line_ends(read_file(dir / "bitrev.txt")), n, bits);
+    }
+    {
+        SCOPED_TRACE("sincos.txt");
+        check_sincos(native_line_ends(read_file(dir / "sincos.txt")), n);
+    }
+    {
+        SCOPED_TRACE("windows.txt");
+        check_windows(native_line_ends(read_file(dir / "windows.txt")), n);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ProgramEverySize, ::testing::Range(1, 21),
+                         [](const auto& info) { return "N" + std::to_string(1 << info.param); });
+
+TEST(ProgramLargestSize, LastBitReversalItemIsItself) {
+    scratch_directory dir;
+    ASSERT_EQ(run_program({"1048576"}, dir.path()).status, 0);
+    const std::string bitrev = native_line_ends(read_file(dir / "bitrev.txt"));
+    const std::string second_header = "\t;Bit reversion for N=1048576, word constants *4\n";
+    const std::size_t second = bitrev.find(second_header);
+    ASSERT_NE(second, std::string::npos);
+    const std::string first_end = "\t.dw\t131071,655359,393215,917503,262143,786431,524287,1048575\n\t\n\n";
+    ASSERT_GE(second, first_end.size());
+    EXPECT_EQ(bitrev.substr(second - first_end.size(), first_end.size()), first_end);
+    const std::string second_end = "524287*4,1048575*4\n\t\n\n";
+    EXPECT_EQ(bitrev.substr(bitrev.size() - second_end.size()), second_end);
+}
+
+// ---------------------------------------------------------------- failures
+
+struct failure_case {
+    const char* name;
+    std::size_t failing;  // index into file_names
+    int status;
+    const char* create_message;
+    const char* write_message;
+};
+
+void PrintTo(const failure_case& c, std::ostream* out) { *out << c.name; }
+
+const failure_case failure_cases[] = {
+    {"bitrev", 0, 4, "Error - can't create \"bitrev.txt\" file!\n", "Error - can't write \"bitrev.txt\" file!\n"},
+    {"sincos", 1, 5, "Error - can't create \"sincos.txt\" file!\n", "Error - can't write \"sincos.txt\" file!\n"},
+    {"windows", 2, 6, "Error - can't create \"windows.txt\" file!\n", "Error - can't write \"windows.txt\" file!\n"},
+};
+
+class ProgramFailures : public ::testing::TestWithParam<failure_case> {
+protected:
+    // The three files of a successful run, to compare earlier files with.
+    static std::vector<std::string> complete_files(const std::string& n) {
+        scratch_directory dir;
+        EXPECT_EQ(run_program({n}, dir.path()).status, 0);
+        std::vector<std::string> files;
+        for (const char* name : file_names) {
+            files.push_back(read_file(dir / name));
+        }
+        return files;
+    }
+
+    // Earlier files complete, the failing one in the state the test made,
+    // later ones left as an older run wrote them.
+    static void check_files(const scratch_directory& dir, const failure_case& c,
+                            const std::vector<std::string>& complete) {
+        for (std::size_t i = 0; i < c.failing; ++i) {
+            EXPECT_EQ(read_file(dir / file_names[i]), complete[i]) << file_names[i] << " is complete";
+        }
+        for (std::size_t i = c.failing + 1; i < 3; ++i) {
+            EXPECT_EQ(read_file(dir / file_names[i]), "older copy") << file_names[i] << " is untouched";
+        }
+    }
+
+    static void plant_older_copies(const scratch_directory& dir, const failure_case& c) {
+        for (std::size_t i = c.failing + 1; i < 3; ++i) {
+            testing::write_file(dir / file_names[i], "older copy");
+        }
+    }
+};
+
+TEST_P(ProgramFailures, FileThatCannotBeCreated) {
+    const auto& c = GetParam();
+    const auto complete = complete_files("64");
+    scratch_directory dir;
+    // Root ignores read-only bits; a directory by the file's name stops it too.
+    fs::create_directory(dir / file_names[c.failing]);
+    plant_older_copies(dir, c);
+    const auto run = run_program({"64"}, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, with_platform_line_ends(c.create_message));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_directory(dir / file_names[c.failing]));
+    check_files(dir, c, complete);
+}
+
+TEST_P(ProgramFailures, FileThatCannotBeWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no /dev/full to stand in for a full disk on Windows";
+#else
+    const auto& c = GetParam();
+    // A small size fails at the close, a large one while the table is written.
+    for (const char* n : {"8", "1048576"}) {
+        SCOPED_TRACE(n);
+        const auto complete = complete_files(n);
+        scratch_directory dir;
+        fs::create_symlink("/dev/full", dir / file_names[c.failing]);
+        plant_older_copies(dir, c);
+        const auto run = run_program({n}, dir.path());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.write_message);
+        EXPECT_EQ(run.err, "");
+        check_files(dir, c, complete);
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFile, ProgramFailures, ::testing::ValuesIn(failure_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fft_tables
