@@ -14,7 +14,8 @@
 
 namespace fft_tables {
 
-// The longest item text a formatter passed to write_item may produce.
+// The room a formatter passed to write_item may use: its text, and any scratch
+// bytes it stores past the end it returns.
 inline constexpr std::size_t max_item_text = 64;
 
 // An output file being written. Text collects in a bounded buffer and reaches
@@ -75,8 +76,8 @@ inline char* append(char* out, std::string_view text) {
 // directive opens a row before every width-th item, and a line end closes the
 // row after its last item; all other items are followed by a comma. A short
 // last row therefore ends in a comma and no line end. `format` writes the item
-// text, at most max_item_text characters, at the pointer it is given and
-// returns the end.
+// text at the pointer it is given, within max_item_text bytes, and returns the
+// end of the text.
 template <typename Format, typename = std::enable_if_t<std::is_invocable_r_v<char*, Format, char*>>>
 inline bool write_item(Listing& file, std::size_t index, std::size_t width, std::string_view directive,
                        Format&& format) {
@@ -84,7 +85,9 @@ inline bool write_item(Listing& file, std::size_t index, std::size_t width, std:
         return false;
     }
     char* out = file.buffer.get() + file.used;
-    const std::size_t column = index % width;
+    // Every row width in use is a power of two; the mask spares a division
+    // per item.
+    const std::size_t column = (width & (width - 1)) == 0 ? index & (width - 1) : index % width;
     if (column == 0) {
         out = detail::append(out, directive);
     }
@@ -117,17 +120,29 @@ struct table_layout {
 
 // Writes a whole table: header, items 0 .. count-1, and the terminator if it
 // has one. `item(out, index)` writes the text of item `index` and returns its
-// end, like the formatter of write_item.
+// end, like the formatter of write_item. The text is laid out as write_item
+// lays it out, a row at a time, so that the room in the buffer is checked
+// once a row rather than once an item.
 template <typename Item>
 inline bool write_table(Listing& file, const table_layout& layout, int n, std::size_t count, Item&& item) {
     if (!write_header(file, layout.header, n)) {
         return false;
     }
-    for (std::size_t index = 0; index < count; ++index) {
-        if (!write_item(file, index, layout.width, layout.directive,
-                        [&item, index](char* out) { return item(out, index); })) {
+    const std::size_t row_room = layout.directive.size() + layout.width * (max_item_text + 1);
+    for (std::size_t first = 0; first < count; first += layout.width) {
+        if (!detail::make_room(file, row_room)) {
             return false;
         }
+        const std::size_t items = count - first < layout.width ? count - first : layout.width;
+        char* out = detail::append(file.buffer.get() + file.used, layout.directive);
+        for (std::size_t index = first; index < first + items; ++index) {
+            out = item(out, index);
+            *out++ = ',';
+        }
+        if (items == layout.width) {
+            out[-1] = '\n';
+        }
+        file.used = static_cast<std::size_t>(out - file.buffer.get());
     }
     return !layout.terminated || write_terminator(file);
 }

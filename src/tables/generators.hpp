@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "tables/sweep.hpp"
+
 namespace fft_tables {
 
 enum class outcome {
@@ -20,9 +22,9 @@ std::uint32_t bit_reverse(std::uint32_t i, int bits);
 outcome generate_bit_reversal(std::int32_t n, int bits);
 
 // "sincos.txt": sine and cosine of 2*pi*q/N for q = 0 .. N/2-1.
-outcome generate_sine_cosine(std::int32_t n);
+outcome generate_sine_cosine(std::int32_t n, arithmetic values = arithmetic::fast);
 
 // "windows.txt": the Hanning, Hamming and Blackman windows of length N.
-outcome generate_windows(std::int32_t n);
+outcome generate_windows(std::int32_t n, arithmetic values = arithmetic::fast);
 
 }  // namespace fft_tables

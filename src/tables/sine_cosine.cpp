@@ -4,6 +4,7 @@
 #include "listing/listing.hpp"
 #include "tables/generators.hpp"
 #include "tables/model.hpp"
+#include "tables/sweep.hpp"
 
 namespace fft_tables {
 
@@ -16,20 +17,26 @@ constexpr table_layout sine_cosine_layout{
 
 constexpr int value_width = 6;
 
+template <typename Sweep>
+bool write_sine_cosine(Listing& file, std::int32_t n) {
+    Sweep sweep(n, model::one_turn);
+    return write_table(file, sine_cosine_layout, n, static_cast<std::size_t>(n / 2), [&sweep](char* out, std::size_t) {
+        const auto w = sweep.next();
+        out = format_decimal(out, model::fx15(w.sine), value_width);
+        *out++ = ',';
+        return format_decimal(out, model::fx15(w.cosine), value_width);
+    });
+}
+
 }  // namespace
 
-outcome generate_sine_cosine(std::int32_t n) {
+outcome generate_sine_cosine(std::int32_t n, arithmetic values) {
     auto file = open_listing("sincos.txt");
     if (!file) {
         return outcome::cannot_create;
     }
-    const bool complete = write_table(*file, sine_cosine_layout, n, static_cast<std::size_t>(n / 2),
-                                      [n](char* out, std::size_t q) {
-                                          const double w = model::angle(static_cast<std::int32_t>(q), n, model::one_turn);
-                                          out = format_decimal(out, model::fx15(model::sine(w)), value_width);
-                                          *out++ = ',';
-                                          return format_decimal(out, model::fx15(model::cosine(w)), value_width);
-                                      });
+    const bool complete = values == arithmetic::fast ? write_sine_cosine<fast_sweep>(*file, n)
+                                                     : write_sine_cosine<reference_sweep>(*file, n);
     if (!complete) {
         return outcome::cannot_write;
     }

@@ -4,6 +4,7 @@
 #include "listing/listing.hpp"
 #include "tables/generators.hpp"
 #include "tables/model.hpp"
+#include "tables/sweep.hpp"
 
 namespace fft_tables {
 
@@ -23,25 +24,32 @@ constexpr window_table window_tables[] = {
 constexpr std::size_t row_width = 8;
 constexpr int value_width = 6;
 
+// Periodic windows: the angle divides by N, not N - 1. Each table sweeps its
+// own cosines, so that no value outlives the item it is written for.
+template <typename Sweep>
+bool write_window(Listing& file, const window_table& table, std::int32_t n) {
+    using real = typename Sweep::real;
+    const model::cosine_window& window = table.window;
+    Sweep one_turn(n, model::one_turn);
+    Sweep two_turns(n, model::two_turns);
+    const table_layout layout{table.header, word_directive, row_width, true};
+    return write_table(file, layout, n, static_cast<std::size_t>(n), [&](char* out, std::size_t) {
+        const real c1 = one_turn.next().cosine;
+        const real c2 = window.has_second_term ? two_turns.next().cosine : real{0};
+        return format_decimal(out, model::fx15(model::window_value(window, c1, c2)), value_width);
+    });
+}
+
 }  // namespace
 
-outcome generate_windows(std::int32_t n) {
+outcome generate_windows(std::int32_t n, arithmetic values) {
     auto file = open_listing("windows.txt");
     if (!file) {
         return outcome::cannot_create;
     }
     for (const window_table& table : window_tables) {
-        const model::cosine_window& window = table.window;
-        const table_layout layout{table.header, word_directive, row_width, true};
-        // Periodic windows: the angle divides by N, not N - 1.
-        const bool complete =
-            write_table(*file, layout, n, static_cast<std::size_t>(n), [n, &window](char* out, std::size_t i) {
-                const auto q = static_cast<std::int32_t>(i);
-                const model::extended c1 = model::cosine(model::angle(q, n, model::one_turn));
-                const model::extended c2 =
-                    window.has_second_term ? model::cosine(model::angle(q, n, model::two_turns)) : 0;
-                return format_decimal(out, model::fx15(model::window_value(window, c1, c2)), value_width);
-            });
+        const bool complete = values == arithmetic::fast ? write_window<fast_sweep>(*file, table, n)
+                                                         : write_window<reference_sweep>(*file, table, n);
         if (!complete) {
             return outcome::cannot_write;
         }

@@ -1,0 +1,138 @@
+// Measures fft-tables against the floor program that only writes the same
+// bytes, as ratios within one run (the wall times of a shared machine vary too
+// much to compare with anything measured at another time).
+//
+//   fft-tables-bench [PAIRS]
+//
+// For N = 1048576 it runs the program and the floor in PAIRS interleaved pairs
+// (at least 5, default 9) and prints the median of the pair ratios, the
+// program's peak resident memory, and, for smaller N, the time per output byte
+// relative to that at N = 1048576, to show the time grows linearly with N.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct timing {
+    double seconds;
+    long peak_kib;
+};
+
+const char* const file_names[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
+
+timing run_in(const fs::path& directory, const std::vector<std::string>& command) {
+    for (const char* name : file_names) {
+        fs::remove(directory / name);
+    }
+    std::vector<char*> argv;
+    std::vector<std::string> words = command;
+    for (auto& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(directory.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout)) {
+            _exit(127);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const auto stop = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "fft-tables-bench: %s failed\n", command[0].c_str());
+        std::exit(1);
+    }
+    return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::uintmax_t output_bytes(const fs::path& directory) {
+    std::uintmax_t total = 0;
+    for (const char* name : file_names) {
+        total += fs::file_size(directory / name);
+    }
+    return total;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
+    const fs::path here = fs::canonical("/proc/self/exe").parent_path();
+    const std::string program = (here / "fft-tables").string();
+    const std::string floor = (here / "fft-tables-floor").string();
+
+    const fs::path work = fs::temp_directory_path() / ("fft-tables-bench-" + std::to_string(getpid()));
+    const fs::path reference = work / "reference";
+    const fs::path program_dir = work / "program";
+    const fs::path floor_dir = work / "floor";
+    for (const auto& dir : {reference, program_dir, floor_dir}) {
+        fs::create_directories(dir);
+    }
+
+    const std::string largest = "1048576";
+    run_in(reference, {program, largest});
+    const double bytes = static_cast<double>(output_bytes(reference));
+
+    std::vector<double> ratios;
+    std::vector<double> program_times;
+    std::vector<double> floor_times;
+    long peak_kib = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        timing ours{};
+        timing floors{};
+        // Alternate which goes first, so neither always finds a warmer cache.
+        if (pair % 2 == 0) {
+            ours = run_in(program_dir, {program, largest});
+            floors = run_in(floor_dir, {floor, reference.string()});
+        } else {
+            floors = run_in(floor_dir, {floor, reference.string()});
+            ours = run_in(program_dir, {program, largest});
+        }
+        ratios.push_back(ours.seconds / floors.seconds);
+        program_times.push_back(ours.seconds);
+        floor_times.push_back(floors.seconds);
+        peak_kib = std::max(peak_kib, ours.peak_kib);
+    }
+    const double program_time = median(program_times);
+    std::printf("N = %s, %.0f bytes, %d interleaved pairs\n", largest.c_str(), bytes, pairs);
+    std::printf("  fft-tables  median %.4f s  %.0f MB/s\n", program_time, bytes / program_time / 1e6);
+    std::printf("  floor       median %.4f s  %.0f MB/s\n", median(floor_times), bytes / median(floor_times) / 1e6);
+    std::printf("  ratio to the floor, median of pairs: %.2f (target <= 2.00)\n", median(ratios));
+    std::printf("  peak resident memory: %.1f MiB (target <= 16)\n", static_cast<double>(peak_kib) / 1024);
+
+    std::printf("time per output byte, relative to N = %s:\n", largest.c_str());
+    const double per_byte_largest = program_time / bytes;
+    for (const char* n : {"16384", "65536", "262144"}) {
+        std::vector<double> times;
+        for (int i = 0; i < pairs; ++i) {
+            times.push_back(run_in(program_dir, {program, n}).seconds);
+        }
+        const double per_byte = median(times) / static_cast<double>(output_bytes(program_dir));
+        std::printf("  N = %7s  median %.4f s  %.2f\n", n, median(times), per_byte / per_byte_largest);
+    }
+    fs::remove_all(work);
+    return 0;
+}

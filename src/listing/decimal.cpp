@@ -1,0 +1,27 @@
+#include "listing/decimal.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+namespace fft_tables::detail {
+
+char* format_any_decimal(char* out, std::int32_t value) {
+    if (value < 0) {
+        *out++ = '-';
+    }
+    const std::uint32_t magnitude = detail::magnitude(value);
+    char* end = out + decimal_digits(magnitude);
+    fill_digits(end, magnitude);
+    return end;
+}
+
+char* format_any_decimal(char* out, std::int32_t value, int width) {
+    const int length = decimal_digits(magnitude(value)) + (value < 0 ? 1 : 0);
+    if (length < width) {
+        std::memset(out, ' ', static_cast<std::size_t>(width - length));
+        out += width - length;
+    }
+    return format_any_decimal(out, value);
+}
+
+}  // namespace fft_tables::detail

@@ -1,0 +1,118 @@
+// Sine and cosine of angle(q, n, k) for q = 0, 1, 2, ... in turn: the order in
+// which every trigonometric table is written, one value at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "tables/model.hpp"
+
+namespace fft_tables {
+
+// Which arithmetic computes the values. Both print the same tables for every
+// valid N; the tests compare the two over all of them.
+enum class arithmetic {
+    reference,  // the numeric model itself, every value in extended precision
+    fast,       // double precision, and rotation between exact points
+};
+
+template <typename Real>
+struct sine_cosine {
+    Real sine;
+    Real cosine;
+};
+
+// Every value straight from the model.
+class reference_sweep {
+public:
+    using real = model::extended;
+
+    reference_sweep(std::int32_t n, int k) : n_(n), k_(k) {}
+
+    sine_cosine<real> next() {
+        const double w = model::angle(q_++, n_, k_);
+        return {model::sine(w), model::cosine(w)};
+    }
+
+private:
+    std::int32_t n_;
+    int k_;
+    std::int32_t q_ = 0;
+};
+
+// The model's values at the first item of every block, rounded to double, and
+// rotations by the step angle in double for the items between. The blocks
+// divide N/4, so every quarter turn, where the values decide what truncation
+// prints (a sine of exactly 1.0 at pi/2, a cosine of exactly -1.0 at pi), comes
+// from the model itself. The items between come from `lanes` interleaved
+// rotations, each by `lanes` steps, so that no item waits for the one before.
+// A rotation adds a few units of 1e-16 per step, at most 64 steps; measured
+// over N = 1048576, no value is 1.5e-14 from the model's, while every other
+// value of every table lies at least 1e-7 from an integer once scaled by
+// 32767, which is 3e-12 before scaling.
+class fast_sweep {
+public:
+    using real = double;
+
+    static constexpr std::int32_t longest_block = 256;
+    static constexpr std::int32_t lanes = 4;
+
+    fast_sweep(std::int32_t n, int k)
+        : n_(n),
+          k_(k),
+          block_mask_(block_length(n) - 1),
+          group_(block_length(n) < lanes ? block_length(n) : lanes),
+          next_lane_(group_) {
+        step_ = model_value(1);
+        const sine_cosine<double> stride = model_value(group_);
+        stride_ = stride;
+    }
+
+    sine_cosine<real> next() {
+        if (next_lane_ == group_) {
+            advance();
+        }
+        return lane_[next_lane_++];
+    }
+
+private:
+    static std::int32_t block_length(std::int32_t n) {
+        const std::int32_t quarter = n / 4;
+        return quarter < 1 ? 1 : quarter < longest_block ? quarter : longest_block;
+    }
+
+    sine_cosine<double> model_value(std::int32_t q) const {
+        const double w = model::angle(q, n_, k_);
+        return {static_cast<double>(model::sine(w)), static_cast<double>(model::cosine(w))};
+    }
+
+    static sine_cosine<double> rotated(const sine_cosine<double>& a, const sine_cosine<double>& by) {
+        return {a.sine * by.cosine + a.cosine * by.sine, a.cosine * by.cosine - a.sine * by.sine};
+    }
+
+    void advance() {
+        if ((q_ & block_mask_) == 0) {
+            lane_[0] = model_value(q_);
+            for (std::int32_t i = 1; i < group_; ++i) {
+                lane_[i] = rotated(lane_[i - 1], step_);
+            }
+        } else {
+            for (std::int32_t i = 0; i < lanes; ++i) {
+                lane_[i] = rotated(lane_[i], stride_);
+            }
+        }
+        q_ += group_;
+        next_lane_ = 0;
+    }
+
+    std::int32_t n_;
+    int k_;
+    std::int32_t block_mask_;
+    std::int32_t group_;  // values made at a time: lanes, or the block if shorter
+    std::int32_t next_lane_;
+    std::int32_t q_ = 0;  // the item after the current group
+    sine_cosine<double> step_{};
+    sine_cosine<double> stride_{};
+    sine_cosine<double> lane_[lanes]{};
+};
+
+}  // namespace fft_tables

@@ -1,0 +1,66 @@
+// The fast arithmetic must print exactly what the numeric model prints. q/N is
+// exact, so the angles of every smaller N are among those of N = 1048576, and
+// checking all twenty sizes is the whole proof.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "support/scratch.hpp"
+#include "tables/generators.hpp"
+
+namespace fft_tables {
+namespace {
+
+using testing::read_file;
+using testing::scratch_directory;
+
+// Runs a generator in a directory of its own, where it writes its file.
+std::string generated(const char* name, outcome (*generate)(std::int32_t, arithmetic), std::int32_t n,
+                      arithmetic values) {
+    scratch_directory dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const outcome result = generate(n, values);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(result, outcome::written);
+    return read_file(dir / name);
+}
+
+class FastPath : public ::testing::TestWithParam<int> {};
+
+TEST_P(FastPath, SineCosineFileEqualsTheModel) {
+    const std::int32_t n = std::int32_t{1} << GetParam();
+    const std::string reference = generated("sincos.txt", generate_sine_cosine, n, arithmetic::reference);
+    ASSERT_FALSE(reference.empty());
+    EXPECT_TRUE(reference == generated("sincos.txt", generate_sine_cosine, n, arithmetic::fast));
+}
+
+TEST_P(FastPath, WindowFileEqualsTheModel) {
+    const std::int32_t n = std::int32_t{1} << GetParam();
+    const std::string reference = generated("windows.txt", generate_windows, n, arithmetic::reference);
+    ASSERT_FALSE(reference.empty());
+    EXPECT_TRUE(reference == generated("windows.txt", generate_windows, n, arithmetic::fast));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryN, FastPath, ::testing::Range(1, 21),
+                         [](const auto& info) { return "N" + std::to_string(1 << info.param); });
+
+// bit_reverse swaps bit groups; the definition tests one bit at a time.
+TEST(BitReverse, EqualsTheBitByBitDefinitionForEveryIndexAndWidth) {
+    for (int bits = 1; bits <= 20; ++bits) {
+        for (std::uint32_t i = 0; i < (1u << bits); ++i) {
+            std::uint32_t r = 0;
+            for (int j = 0; j < bits; ++j) {
+                if ((i >> (bits - 1 - j)) & 1u) {
+                    r += 1u << j;
+                }
+            }
+            ASSERT_EQ(bit_reverse(i, bits), r) << "i=" << i << " bits=" << bits;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fft_tables
