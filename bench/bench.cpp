@@ -5,9 +5,10 @@
 //   fft-tables-bench [PAIRS]
 //
 // For N = 1048576 it runs the program and the floor in PAIRS interleaved pairs
-// (at least 5, default 9) and prints the median of the pair ratios, the
-// program's peak resident memory, and, for smaller N, the time per output byte
-// relative to that at N = 1048576, to show the time grows linearly with N.
+// (at least 5, default 9), once writing new files and once replacing those of
+// the run before, and prints the medians of the pair ratios, the program's
+// peak resident memory, and, for smaller N, the time per output byte relative
+// to that at N = 1048576, to show the time grows linearly with N.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,9 +32,13 @@ struct timing {
 
 const char* const file_names[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
 
-timing run_in(const fs::path& directory, const std::vector<std::string>& command) {
-    for (const char* name : file_names) {
-        fs::remove(directory / name);
+// Runs the command in the directory: with the three files removed first when
+// `fresh`, else over the files of the run before, as a rebuild would.
+timing run_in(const fs::path& directory, const std::vector<std::string>& command, bool fresh = true) {
+    if (fresh) {
+        for (const char* name : file_names) {
+            fs::remove(directory / name);
+        }
     }
     std::vector<char*> argv;
     std::vector<std::string> words = command;
@@ -96,42 +101,59 @@ int main(int argc, char* argv[]) {
     run_in(reference, {program, largest});
     const double bytes = static_cast<double>(output_bytes(reference));
 
-    std::vector<double> ratios;
-    std::vector<double> program_times;
-    std::vector<double> floor_times;
     long peak_kib = 0;
-    for (int pair = 0; pair < pairs; ++pair) {
-        timing ours{};
-        timing floors{};
-        // Alternate which goes first, so neither always finds a warmer cache.
-        if (pair % 2 == 0) {
-            ours = run_in(program_dir, {program, largest});
-            floors = run_in(floor_dir, {floor, reference.string()});
-        } else {
-            floors = run_in(floor_dir, {floor, reference.string()});
-            ours = run_in(program_dir, {program, largest});
+    for (const bool fresh : {true, false}) {
+        std::vector<double> ratios;
+        std::vector<double> program_times;
+        std::vector<double> floor_times;
+        for (int pair = 0; pair < pairs; ++pair) {
+            timing ours{};
+            timing floors{};
+            // Alternate which goes first, so neither always finds a warmer cache.
+            if (pair % 2 == 0) {
+                ours = run_in(program_dir, {program, largest}, fresh);
+                floors = run_in(floor_dir, {floor, reference.string()}, fresh);
+            } else {
+                floors = run_in(floor_dir, {floor, reference.string()}, fresh);
+                ours = run_in(program_dir, {program, largest}, fresh);
+            }
+            ratios.push_back(ours.seconds / floors.seconds);
+            program_times.push_back(ours.seconds);
+            floor_times.push_back(floors.seconds);
+            peak_kib = std::max(peak_kib, ours.peak_kib);
         }
-        ratios.push_back(ours.seconds / floors.seconds);
-        program_times.push_back(ours.seconds);
-        floor_times.push_back(floors.seconds);
-        peak_kib = std::max(peak_kib, ours.peak_kib);
+        const double program_time = median(program_times);
+        const double floor_time = median(floor_times);
+        std::printf("N = %s, %.0f bytes, %d interleaved pairs, %s\n", largest.c_str(), bytes, pairs,
+                    fresh ? "new files" : "replacing the files of the run before");
+        std::printf("  fft-tables  median %.4f s  %.0f MB/s\n", program_time, bytes / program_time / 1e6);
+        std::printf("  floor       median %.4f s  %.0f MB/s\n", floor_time, bytes / floor_time / 1e6);
+        std::printf("  ratio to the floor, median of pairs: %.2f (target <= 2.00)\n", median(ratios));
     }
-    const double program_time = median(program_times);
-    std::printf("N = %s, %.0f bytes, %d interleaved pairs\n", largest.c_str(), bytes, pairs);
-    std::printf("  fft-tables  median %.4f s  %.0f MB/s\n", program_time, bytes / program_time / 1e6);
-    std::printf("  floor       median %.4f s  %.0f MB/s\n", median(floor_times), bytes / median(floor_times) / 1e6);
-    std::printf("  ratio to the floor, median of pairs: %.2f (target <= 2.00)\n", median(ratios));
-    std::printf("  peak resident memory: %.1f MiB (target <= 16)\n", static_cast<double>(peak_kib) / 1024);
+    std::printf("peak resident memory: %.1f MiB (target <= 16)\n", static_cast<double>(peak_kib) / 1024);
 
-    std::printf("time per output byte, relative to N = %s:\n", largest.c_str());
-    const double per_byte_largest = program_time / bytes;
-    for (const char* n : {"16384", "65536", "262144"}) {
+    std::vector<double> largest_times;
+    for (int i = 0; i < pairs; ++i) {
+        largest_times.push_back(run_in(program_dir, {program, largest}).seconds);
+    }
+    const double program_time = median(largest_times);
+    // Start-up and the three file creations cost the same for every N; the
+    // run at N = 2 measures them, and what remains should grow with N alone.
+    const auto median_time = [&](const char* n) {
         std::vector<double> times;
         for (int i = 0; i < pairs; ++i) {
             times.push_back(run_in(program_dir, {program, n}).seconds);
         }
-        const double per_byte = median(times) / static_cast<double>(output_bytes(program_dir));
-        std::printf("  N = %7s  median %.4f s  %.2f\n", n, median(times), per_byte / per_byte_largest);
+        return median(times);
+    };
+    const double fixed = median_time("2");
+    std::printf("fixed cost (N = 2): %.4f s; time beyond it per output byte, relative to N = %s:\n", fixed,
+                largest.c_str());
+    const double per_byte_largest = (program_time - fixed) / bytes;
+    for (const char* n : {"16384", "65536", "262144", "1048576"}) {
+        const double time = median_time(n);
+        const double per_byte = (time - fixed) / static_cast<double>(output_bytes(program_dir));
+        std::printf("  N = %7s  median %.4f s  %.2f\n", n, time, per_byte / per_byte_largest);
     }
     fs::remove_all(work);
     return 0;

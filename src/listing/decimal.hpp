@@ -59,48 +59,6 @@ inline std::uint32_t magnitude(std::int32_t value) {
 #define FFT_TABLES_PACKED_DIGITS 0
 #endif
 
-#if FFT_TABLES_PACKED_DIGITS
-namespace detail {
-
-// The eight decimal digits of value < 10^8 as bytes 0..9, packed into a word
-// with the most significant digit in the lowest byte, the order of a
-// little-endian store. The digits are split by multiplications on all lanes
-// of the word at once (four digits, then two, then one per lane), with no
-// branch and no table: the digit counts of a table change from item to item,
-// and a branch on them would be mispredicted again and again.
-inline std::uint64_t packed_digits(std::uint32_t value) {
-    const std::uint64_t fours = value / 10000 | static_cast<std::uint64_t>(value % 10000) << 32;
-    // x * 10486 >> 20 is x / 100 for every x below 43699.
-    const std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F0000007Fu;
-    const std::uint64_t twos = hundreds | (fours - hundreds * 100) << 16;
-    // x * 103 >> 10 is x / 10 for every x below 179.
-    const std::uint64_t tens = (twos * 103 >> 10) & 0x000F000F000F000Fu;
-    return tens | (twos - tens * 10) << 8;
-}
-
-// The number of digits of value < 10^8, from its packed digits: the leading
-// zero digits are the low zero bytes.
-inline int packed_digit_count(std::uint64_t digits) {
-    if (digits == 0) {
-        return 1;
-    }
-#if defined(__GNUC__) || defined(__clang__)
-    return 8 - __builtin_ctzll(digits) / 8;
-#else
-    int count = 8;
-    while ((digits & 0xFF) == 0) {
-        digits >>= 8;
-        --count;
-    }
-    return count;
-#endif
-}
-
-inline constexpr std::uint64_t zeros = 0x3030303030303030u;
-
-}  // namespace detail
-#endif
-
 namespace detail {
 
 // The general cases, out of line so that the fast ones stay small enough to
@@ -110,18 +68,83 @@ char* format_any_decimal(char* out, std::int32_t value, int width);
 
 }  // namespace detail
 
+#if FFT_TABLES_PACKED_DIGITS
+
+// The eight decimal digits of a number below 10^8 as byte values 0..9 in one
+// word, the least significant digit in the lowest byte. Whole words of digits
+// are split, added and printed without a branch or a table per digit: the
+// digit counts in a table change from item to item, and branches on them
+// would be mispredicted again and again.
+using packed_decimal = std::uint64_t;
+
+inline packed_decimal pack_decimal(std::uint32_t value) {
+    const std::uint64_t fours = value % 10000 | static_cast<std::uint64_t>(value / 10000) << 32;
+    // x * 10486 >> 20 is x / 100 for every x below 43699.
+    const std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F0000007Fu;
+    const std::uint64_t twos = (fours - hundreds * 100) | hundreds << 16;
+    // x * 103 >> 10 is x / 10 for every x below 179.
+    const std::uint64_t tens = (twos * 103 >> 10) & 0x000F000F000F000Fu;
+    return (twos - tens * 10) | tens << 8;
+}
+
+// The decimal sum, as long as it stays below 10^8. Each byte is biased by 246
+// so that a digit sum of ten or more carries into the next byte exactly as
+// the binary addition carries; the bias is then taken back from the bytes
+// that did not carry.
+inline packed_decimal add_decimal(packed_decimal a, packed_decimal b) {
+    const std::uint64_t biased = a + 0xF6F6F6F6F6F6F6F6u;
+    const std::uint64_t sum = biased + b;
+    const std::uint64_t carried_in = (biased ^ b ^ sum) & 0x0101010101010100u;
+    const std::uint64_t kept = ((~carried_in >> 8) & 0x0001010101010101u) | 0x0100000000000000u;
+    return sum - kept * 0xF6;
+}
+
+inline int packed_digit_count(packed_decimal digits) {
+    if (digits == 0) {
+        return 1;
+    }
+#if defined(__GNUC__) || defined(__clang__)
+    return 8 - __builtin_clzll(digits) / 8;
+#else
+    int count = 8;
+    for (; (digits >> 56) == 0; digits <<= 8) {
+        --count;
+    }
+    return count;
+#endif
+}
+
+// The characters of the digits, most significant first in the lowest byte,
+// as a little-endian store writes them.
+inline std::uint64_t decimal_characters(packed_decimal digits) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_bswap64(digits | 0x3030303030303030u);
+#else
+    std::uint64_t text = 0;
+    for (int i = 0; i < 8; ++i, digits >>= 8) {
+        text = text << 8 | ((digits & 0xFF) | 0x30);
+    }
+    return text;
+#endif
+}
+
 // The item formatters below may write up to 8 bytes past the end they return;
 // the listing buffer leaves room for that.
+
+inline char* format_packed_decimal(char* out, packed_decimal digits) {
+    const int count = packed_digit_count(digits);
+    const std::uint64_t text = decimal_characters(digits) >> (8 * (8 - count));
+    std::memcpy(out, &text, 8);
+    return out + count;
+}
+
+#endif
 
 // "%d": returns the end of the text.
 inline char* format_decimal(char* out, std::int32_t value) {
 #if FFT_TABLES_PACKED_DIGITS
     if (value >= 0 && value < 100000000) {
-        const std::uint64_t packed = detail::packed_digits(static_cast<std::uint32_t>(value));
-        const int digits = detail::packed_digit_count(packed);
-        const std::uint64_t text = (packed | detail::zeros) >> (8 * (8 - digits));
-        std::memcpy(out, &text, 8);
-        return out + digits;
+        return format_packed_decimal(out, pack_decimal(static_cast<std::uint32_t>(value)));
     }
 #endif
     return detail::format_any_decimal(out, value);
@@ -132,20 +155,45 @@ inline char* format_decimal(char* out, std::int32_t value, int width) {
 #if FFT_TABLES_PACKED_DIGITS
     const std::uint32_t magnitude = detail::magnitude(value);
     if (width == 6 && magnitude < 100000) {
-        // "0ddddd": the low five digits behind a zero, then the leading zeros
-        // turned to blanks and the blank before the first digit to a sign.
-        const std::uint64_t packed = detail::packed_digits(magnitude);
-        const int digits = detail::packed_digit_count(packed);
-        std::uint64_t text = (packed | detail::zeros) >> 16;
-        const std::uint64_t blanks = (std::uint64_t{1} << (8 * (6 - digits))) - 1;
+        // "0ddddd": five digits behind a zero, then the leading zeros turned
+        // to blanks and the blank before the first digit to a minus sign.
+        const packed_decimal digits = pack_decimal(magnitude);
+        const int count = packed_digit_count(digits);
+        std::uint64_t text = decimal_characters(digits) >> 16;
+        const std::uint64_t blanks = (std::uint64_t{1} << (8 * (6 - count))) - 1;
         text = (text & ~blanks) | (0x2020202020202020u & blanks);
-        const std::uint64_t sign = (std::uint64_t{' ' ^ '-'} << (8 * (5 - digits))) & (0u - std::uint64_t{value < 0});
-        text ^= sign;
+        text ^= (std::uint64_t{' ' ^ '-'} << (8 * (5 - count))) & (0u - std::uint64_t{value < 0});
         std::memcpy(out, &text, 8);
         return out + 6;
     }
 #endif
     return detail::format_any_decimal(out, value, width);
 }
+
+// A "%*d" field that remembers its last number. Neighbouring items of a large
+// table mostly print the same value, and copying the text kept from the last
+// item is cheaper than making it anew.
+class repeated_field {
+public:
+    explicit repeated_field(int width) : width_(width) {}
+
+    char* write(char* out, std::int32_t value) {
+        if (value != value_ || length_ == 0) {
+            value_ = value;
+            length_ = static_cast<std::size_t>(format_decimal(text_, value, width_) - text_);
+        }
+        std::memcpy(out, text_, sizeof text_ / 2);
+        if (length_ > sizeof text_ / 2) {
+            std::memcpy(out + sizeof text_ / 2, text_ + sizeof text_ / 2, sizeof text_ / 2);
+        }
+        return out + length_;
+    }
+
+private:
+    int width_;
+    std::int32_t value_ = 0;
+    std::size_t length_ = 0;
+    char text_[32] = {};
+};
 
 }  // namespace fft_tables

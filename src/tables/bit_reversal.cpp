@@ -24,6 +24,42 @@ constexpr bit_reversal_table bit_reversal_tables[] = {
     {64, {"\t;Bit reversion for N=%d, byte constants *4\n", byte_directive, row_width, true}, true},
 };
 
+// The decimal texts of bit_reverse(i, bits) for i = 0, 1, 2, ... in turn. Item
+// 8j + t reverses to bit_reverse(t, 3) * N/8 + bit_reverse(j, bits - 3): a row
+// of eight is one base plus eight fixed offsets, so a row takes one decimal
+// conversion and eight decimal additions instead of eight conversions.
+class reversed_decimals {
+public:
+    explicit reversed_decimals(int bits) : bits_(bits) {
+#if FFT_TABLES_PACKED_DIGITS
+        if (bits_ >= 3) {
+            for (std::uint32_t t = 0; t < 8; ++t) {
+                offset_[t] = pack_decimal(bit_reverse(t, 3) << (bits_ - 3));
+            }
+        }
+#endif
+    }
+
+    char* write(char* out, std::uint32_t i) {
+#if FFT_TABLES_PACKED_DIGITS
+        if (bits_ >= 3) {
+            if ((i & 7) == 0) {
+                base_ = pack_decimal(bit_reverse(i >> 3, bits_ - 3));
+            }
+            return format_packed_decimal(out, add_decimal(base_, offset_[i & 7]));
+        }
+#endif
+        return format_decimal(out, static_cast<std::int32_t>(bit_reverse(i, bits_)));
+    }
+
+private:
+    int bits_;
+#if FFT_TABLES_PACKED_DIGITS
+    packed_decimal base_ = 0;
+    packed_decimal offset_[8] = {};
+#endif
+};
+
 }  // namespace
 
 std::uint32_t bit_reverse(std::uint32_t i, int bits) {
@@ -48,10 +84,10 @@ outcome generate_bit_reversal(std::int32_t n, int bits) {
             continue;
         }
         const bool times_four = table.times_four;
+        reversed_decimals reversed(bits);
         const bool complete = write_table(*file, table.layout, n, static_cast<std::size_t>(n),
-                                          [bits, times_four](char* out, std::size_t i) {
-                                              const auto r = bit_reverse(static_cast<std::uint32_t>(i), bits);
-                                              out = format_decimal(out, static_cast<std::int32_t>(r));
+                                          [&reversed, times_four](char* out, std::size_t i) {
+                                              out = reversed.write(out, static_cast<std::uint32_t>(i));
                                               return times_four ? detail::append(out, "*4") : out;
                                           });
         if (!complete) {

@@ -20,11 +20,13 @@ constexpr int value_width = 6;
 template <typename Sweep>
 bool write_sine_cosine(Listing& file, std::int32_t n) {
     Sweep sweep(n, model::one_turn);
-    return write_table(file, sine_cosine_layout, n, static_cast<std::size_t>(n / 2), [&sweep](char* out, std::size_t) {
+    repeated_field sine(value_width);
+    repeated_field cosine(value_width);
+    return write_table(file, sine_cosine_layout, n, static_cast<std::size_t>(n / 2), [&](char* out, std::size_t) {
         const auto w = sweep.next();
-        out = format_decimal(out, model::fx15(w.sine), value_width);
+        out = sine.write(out, model::fx15(w.sine));
         *out++ = ',';
-        return format_decimal(out, model::fx15(w.cosine), value_width);
+        return cosine.write(out, model::fx15(w.cosine));
     });
 }
 

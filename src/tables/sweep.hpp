@@ -57,21 +57,24 @@ public:
     static constexpr std::int32_t lanes = 4;
 
     fast_sweep(std::int32_t n, int k)
-        : n_(n),
-          k_(k),
-          block_mask_(block_length(n) - 1),
-          group_(block_length(n) < lanes ? block_length(n) : lanes),
-          next_lane_(group_) {
-        step_ = model_value(1);
+        : n_(n), k_(k), block_mask_(block_length(n) - 1), group_(block_length(n) < lanes ? block_length(n) : lanes) {
+        const sine_cosine<double> step = model_value(1);
+        step_sine_ = step.sine;
+        step_cosine_ = step.cosine;
         const sine_cosine<double> stride = model_value(group_);
-        stride_ = stride;
+        for (std::int32_t i = 0; i < lanes; ++i) {
+            stride_sine_[i] = stride.sine;
+            stride_cosine_[i] = stride.cosine;
+        }
+        next_lane_ = group_;
     }
 
     sine_cosine<real> next() {
         if (next_lane_ == group_) {
             advance();
         }
-        return lane_[next_lane_++];
+        const std::int32_t lane = next_lane_++;
+        return {sine_[lane], cosine_[lane]};
     }
 
 private:
@@ -85,19 +88,27 @@ private:
         return {static_cast<double>(model::sine(w)), static_cast<double>(model::cosine(w))};
     }
 
-    static sine_cosine<double> rotated(const sine_cosine<double>& a, const sine_cosine<double>& by) {
-        return {a.sine * by.cosine + a.cosine * by.sine, a.cosine * by.cosine - a.sine * by.sine};
-    }
-
     void advance() {
         if ((q_ & block_mask_) == 0) {
-            lane_[0] = model_value(q_);
+            const sine_cosine<double> first = model_value(q_);
+            sine_[0] = first.sine;
+            cosine_[0] = first.cosine;
             for (std::int32_t i = 1; i < group_; ++i) {
-                lane_[i] = rotated(lane_[i - 1], step_);
+                sine_[i] = sine_[i - 1] * step_cosine_ + cosine_[i - 1] * step_sine_;
+                cosine_[i] = cosine_[i - 1] * step_cosine_ - sine_[i - 1] * step_sine_;
             }
         } else {
+            // The same operations on every lane, laid out so that the compiler
+            // can do them two or four lanes at a time.
+            double s[lanes];
+            double c[lanes];
             for (std::int32_t i = 0; i < lanes; ++i) {
-                lane_[i] = rotated(lane_[i], stride_);
+                s[i] = sine_[i] * stride_cosine_[i] + cosine_[i] * stride_sine_[i];
+                c[i] = cosine_[i] * stride_cosine_[i] - sine_[i] * stride_sine_[i];
+            }
+            for (std::int32_t i = 0; i < lanes; ++i) {
+                sine_[i] = s[i];
+                cosine_[i] = c[i];
             }
         }
         q_ += group_;
@@ -110,9 +121,12 @@ private:
     std::int32_t group_;  // values made at a time: lanes, or the block if shorter
     std::int32_t next_lane_;
     std::int32_t q_ = 0;  // the item after the current group
-    sine_cosine<double> step_{};
-    sine_cosine<double> stride_{};
-    sine_cosine<double> lane_[lanes]{};
+    double step_sine_;
+    double step_cosine_;
+    double stride_sine_[lanes];
+    double stride_cosine_[lanes];
+    double sine_[lanes] = {};
+    double cosine_[lanes] = {};
 };
 
 }  // namespace fft_tables

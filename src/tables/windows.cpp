@@ -32,11 +32,12 @@ bool write_window(Listing& file, const window_table& table, std::int32_t n) {
     const model::cosine_window& window = table.window;
     Sweep one_turn(n, model::one_turn);
     Sweep two_turns(n, model::two_turns);
+    repeated_field field(value_width);
     const table_layout layout{table.header, word_directive, row_width, true};
     return write_table(file, layout, n, static_cast<std::size_t>(n), [&](char* out, std::size_t) {
         const real c1 = one_turn.next().cosine;
         const real c2 = window.has_second_term ? two_turns.next().cosine : real{0};
-        return format_decimal(out, model::fx15(model::window_value(window, c1, c2)), value_width);
+        return field.write(out, model::fx15(model::window_value(window, c1, c2)));
     });
 }
 
