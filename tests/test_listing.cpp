@@ -117,10 +117,13 @@ TEST(ListingFailure, NameTakenByADirectoryCannotBeOpened) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "t.txt"));
 }
 
-TEST(ListingFailure, FullDeviceIsReportedByWritesOrClose) {
 #ifdef _WIN32
-    GTEST_SKIP() << "no /dev/full on Windows";
+// Named for its reason, which CTest prints with the name.
+TEST(ListingFailure, FullDeviceSkippedWindowsHasNoDevFull) {
+    GTEST_SKIP() << "no /dev/full to stand in for a full disk on Windows";
+}
 #else
+TEST(ListingFailure, FullDeviceIsReportedByWritesOrClose) {
     for (const std::size_t count : {std::size_t{1}, Listing::capacity}) {
         auto file = open_listing("/dev/full");
         ASSERT_TRUE(file);
@@ -134,8 +137,8 @@ TEST(ListingFailure, FullDeviceIsReportedByWritesOrClose) {
         EXPECT_FALSE(close_listing(*file)) << count << " items";
         EXPECT_FALSE(write_terminator(*file)) << "a failed listing stays failed";
     }
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace fft_tables
