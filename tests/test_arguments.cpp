@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "driver/arguments.hpp"
+#include "support/argument_reference.hpp"
+#include "support/argument_seeds.hpp"
 
 namespace fft_tables {
 namespace {
@@ -136,6 +138,25 @@ TEST(ValidateArgumentsPowers, EveryPowerOfTwoInRangeIsAccepted) {
         const validation v = validate_arguments(2, argv);
         ASSERT_TRUE(v.size.has_value()) << text;
         EXPECT_EQ(v.size->bits, bits);
+    }
+}
+
+// The reader against an independent reading that does its arithmetic on
+// decimal strings; the fuzzer makes the same comparison on arbitrary input.
+TEST(ValidateArgumentsReference, AgreesOnEveryEdgeCase) {
+    for (const std::string& argument : testing::argument_seeds()) {
+        const char* argv[] = {"fft-tables", argument.c_str(), nullptr};
+        const validation v = validate_arguments(2, argv);
+        const testing::reference_outcome expected = testing::reference_validation(argument);
+        const std::string shown = argument.size() > 40 ? argument.substr(0, 40) + "..." : argument;
+        if (expected.status == 0) {
+            ASSERT_TRUE(v.size.has_value()) << shown;
+            EXPECT_EQ(v.size->bits, expected.bits) << shown;
+        } else {
+            ASSERT_FALSE(v.size.has_value()) << shown;
+            EXPECT_EQ(v.failure.status, expected.status) << shown;
+            EXPECT_EQ(v.failure.message, expected.message) << shown;
+        }
     }
 }
 

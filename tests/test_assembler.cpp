@@ -1,0 +1,171 @@
+// The files as their real client sees them: assembled by avra, an AVR
+// assembler, into an Intel HEX image that must hold exactly the table values.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+#include "support/scratch.hpp"
+#include "tables/generators.hpp"
+#include "tables/model.hpp"
+
+namespace fft_tables {
+namespace {
+
+using testing::read_file;
+using testing::run_program;
+using testing::scratch_directory;
+
+#ifndef FFT_TABLES_AVRA
+
+// Named for its reason, which CTest prints with the name.
+TEST(AvraRoundTrip, SkippedAvraNotInstalled) {
+    GTEST_SKIP() << "avra was not found when the build was configured";
+}
+
+#else
+
+// The flash image the three files must assemble to, one table after another,
+// from the table functions themselves: words little-endian, negative words in
+// two's complement, "r*4" as four times r, byte rows as bytes.
+std::vector<std::uint8_t> expected_image(std::int32_t n, int bits) {
+    std::vector<std::uint8_t> image;
+    const auto word = [&image](std::int32_t value) {
+        const auto bits16 = static_cast<std::uint16_t>(value);
+        image.push_back(static_cast<std::uint8_t>(bits16 & 0xFF));
+        image.push_back(static_cast<std::uint8_t>(bits16 >> 8));
+    };
+    const auto reversed = [bits](std::int32_t i) {
+        return static_cast<std::int32_t>(bit_reverse(static_cast<std::uint32_t>(i), bits));
+    };
+    for (int times : {1, 4}) {
+        for (std::int32_t i = 0; i < n; ++i) {
+            word(reversed(i) * times);
+        }
+    }
+    for (const auto& [times, largest] : {std::pair{1, 256}, std::pair{4, 64}}) {
+        for (std::int32_t i = 0; n <= largest && i < n; ++i) {
+            image.push_back(static_cast<std::uint8_t>(reversed(i) * times));
+        }
+    }
+    for (std::int32_t q = 0; q < n / 2; ++q) {
+        const double w = model::angle(q, n, model::one_turn);
+        word(model::fx15(model::sine(w)));
+        word(model::fx15(model::cosine(w)));
+    }
+    for (const auto* window : {&model::hanning, &model::hamming, &model::blackman}) {
+        for (std::int32_t q = 0; q < n; ++q) {
+            const auto c1 = model::cosine(model::angle(q, n, model::one_turn));
+            const auto c2 = model::cosine(model::angle(q, n, model::two_turns));
+            word(model::fx15(model::window_value(*window, c1, c2)));
+        }
+    }
+    return image;
+}
+
+int hex_value(const std::string& text, std::size_t at, std::size_t digits) {
+    return std::stoi(text.substr(at, digits), nullptr, 16);
+}
+
+// The bytes an Intel HEX file places, from address 0; `error` says what was
+// wrong with the file, if anything.
+std::vector<std::uint8_t> read_intel_hex(const std::string& text, std::string& error) {
+    std::vector<std::uint8_t> image;
+    std::vector<bool> placed;
+    std::uint32_t base = 0;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty()) {
+            continue;
+        }
+        if (line[0] != ':' || line.size() < 11) {
+            error = "not a record: " + line;
+            return image;
+        }
+        const auto count = static_cast<std::size_t>(hex_value(line, 1, 2));
+        const auto address = static_cast<std::uint32_t>(hex_value(line, 3, 4));
+        const int type = hex_value(line, 7, 2);
+        if (line.size() != 11 + 2 * count) {
+            error = "record length: " + line;
+            return image;
+        }
+        int sum = 0;
+        for (std::size_t i = 1; i + 1 < line.size(); i += 2) {
+            sum += hex_value(line, i, 2);
+        }
+        if ((sum & 0xFF) != 0) {
+            error = "checksum: " + line;
+            return image;
+        }
+        if (type == 1) {
+            break;
+        }
+        if (type == 2 || type == 4) {
+            base = static_cast<std::uint32_t>(hex_value(line, 9, 4)) << (type == 2 ? 4 : 16);
+            continue;
+        }
+        if (type != 0) {
+            continue;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = base + address + i;
+            if (image.size() <= at) {
+                image.resize(at + 1);
+                placed.resize(at + 1);
+            }
+            if (placed[at]) {
+                error = "byte placed twice at " + std::to_string(at);
+            }
+            image[at] = static_cast<std::uint8_t>(hex_value(line, 9 + 2 * i, 2));
+            placed[at] = true;
+        }
+    }
+    for (std::size_t at = 0; at < placed.size(); ++at) {
+        if (!placed[at]) {
+            error = "gap at " + std::to_string(at);
+            break;
+        }
+    }
+    return image;
+}
+
+class AvraRoundTrip : public ::testing::TestWithParam<int> {};
+
+TEST_P(AvraRoundTrip, AssemblesToTheTableValues) {
+    const int bits = GetParam();
+    const std::int32_t n = std::int32_t{1} << bits;
+    scratch_directory dir;
+    ASSERT_EQ(run_program({std::to_string(n)}, dir.path()).status, 0);
+    testing::write_file(dir / "tables.asm",
+                        ".device ATmega2560\n.cseg\n.org 0\n"
+                        ".include \"bitrev.txt\"\n.include \"sincos.txt\"\n.include \"windows.txt\"\n");
+    const auto assembled = run_program(FFT_TABLES_AVRA, {"tables.asm"}, dir.path());
+    const std::string report = assembled.out + assembled.err;
+    ASSERT_EQ(assembled.status, 0) << report;
+    EXPECT_NE(report.find("Assembly complete with no errors."), std::string::npos) << report;
+    EXPECT_EQ(report.find("Warning"), std::string::npos) << report;
+    std::string error;
+    const auto image = read_intel_hex(read_file(dir / "tables.hex"), error);
+    ASSERT_EQ(error, "");
+    const auto expected = expected_image(n, bits);
+    ASSERT_EQ(image.size(), expected.size()) << "no byte more, no byte less: a short row adds no zero";
+    for (std::size_t at = 0; at < image.size(); ++at) {
+        ASSERT_EQ(int{image[at]}, int{expected[at]}) << "byte " << at << " of " << image.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AvraRoundTrip, ::testing::Values(2, 3, 6, 8, 10),
+                         [](const auto& info) { return "N" + std::to_string(1 << info.param); });
+
+#endif
+
+}  // namespace
+}  // namespace fft_tables
