@@ -1,0 +1,29 @@
+# cmake -DBUILD=<project build tree> -DWORK=<scratch> -DCPACK=<cpack> -P check_package.cmake
+#
+# Makes the Debian package of the install and checks what it holds.
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${CPACK}" -G DEB --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cpack failed:\n${output}")
+endif()
+file(GLOB packages "${WORK}/*.deb")
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one .deb, found: ${packages}")
+endif()
+execute_process(COMMAND dpkg-deb -c ${packages} RESULT_VARIABLE result OUTPUT_VARIABLE contents ERROR_VARIABLE contents)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -c failed:\n${contents}")
+endif()
+foreach(expected "./usr/bin/fft-tables" "./usr/share/man/man1/fft-tables.1"
+                 "./usr/lib/cmake/fft-tables/fft-tablesConfig.cmake")
+    string(FIND "${contents}" "${expected}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the package lacks ${expected}:\n${contents}")
+    endif()
+endforeach()
+message(STATUS "${packages}:\n${contents}")
