@@ -27,4 +27,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Tests run under Wine, in a prefix of the build tree's own, so that a user's
 # Wine set-up plays no part; WINEDEBUG=-all keeps Wine's chatter out of the
 # programs' output.
-set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix" WINEDEBUG=-all wine)
+set(FFT_TABLES_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
+set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${FFT_TABLES_WINE_PREFIX}" WINEDEBUG=-all wine)

@@ -131,11 +131,15 @@ inline std::uint64_t decimal_characters(packed_decimal digits) {
 // The item formatters below may write up to 8 bytes past the end they return;
 // the listing buffer leaves room for that.
 
-inline char* format_packed_decimal(char* out, packed_decimal digits) {
-    const int count = packed_digit_count(digits);
+// The `count` low digits, 1 to 8, of which the highest is not a zero.
+inline char* format_packed_decimal(char* out, packed_decimal digits, int count) {
     const std::uint64_t text = decimal_characters(digits) >> (8 * (8 - count));
     std::memcpy(out, &text, 8);
     return out + count;
+}
+
+inline char* format_packed_decimal(char* out, packed_decimal digits) {
+    return format_packed_decimal(out, digits, packed_digit_count(digits));
 }
 
 #endif
@@ -170,30 +174,33 @@ inline char* format_decimal(char* out, std::int32_t value, int width) {
     return detail::format_any_decimal(out, value, width);
 }
 
-// A "%*d" field that remembers its last number. Neighbouring items of a large
-// table mostly print the same value, and copying the text kept from the last
-// item is cheaper than making it anew.
+// A "%*d" field, at most 16 characters wide, that remembers its last number.
+// Neighbouring items of a large table mostly print the same value, and copying
+// the text kept from the last item is cheaper than making it anew.
 class repeated_field {
 public:
-    explicit repeated_field(int width) : width_(width) {}
+    explicit repeated_field(int width) : width_(width) { remember(INT32_MIN); }
 
     char* write(char* out, std::int32_t value) {
-        if (value != value_ || length_ == 0) {
-            value_ = value;
-            length_ = static_cast<std::size_t>(format_decimal(text_, value, width_) - text_);
+        if (value != value_) {
+            remember(value);
         }
-        std::memcpy(out, text_, sizeof text_ / 2);
-        if (length_ > sizeof text_ / 2) {
-            std::memcpy(out + sizeof text_ / 2, text_ + sizeof text_ / 2, sizeof text_ / 2);
-        }
+        std::memcpy(out, text_, sizeof text_);
         return out + length_;
     }
 
 private:
+    void remember(std::int32_t value) {
+        char text[48];
+        value_ = value;
+        length_ = static_cast<std::size_t>(format_decimal(text, value, width_) - text);
+        std::memcpy(text_, text, sizeof text_);
+    }
+
     int width_;
     std::int32_t value_ = 0;
     std::size_t length_ = 0;
-    char text_[32] = {};
+    char text_[16] = {};
 };
 
 }  // namespace fft_tables

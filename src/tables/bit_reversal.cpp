@@ -26,16 +26,24 @@ constexpr bit_reversal_table bit_reversal_tables[] = {
 
 // The decimal texts of bit_reverse(i, bits) for i = 0, 1, 2, ... in turn. Item
 // 8j + t reverses to bit_reverse(t, 3) * N/8 + bit_reverse(j, bits - 3): a row
-// of eight is one base plus eight fixed offsets, so a row takes one decimal
-// conversion and eight decimal additions instead of eight conversions.
+// of eight is one base below N/8 plus eight fixed offsets, so a row takes one
+// decimal conversion and eight decimal additions instead of eight conversions.
+// An offset other than 0 is at least N/8, so adding the base to it makes at
+// most one digit more: one comparison gives the digit count.
 class reversed_decimals {
 public:
     explicit reversed_decimals(int bits) : bits_(bits) {
 #if FFT_TABLES_PACKED_DIGITS
-        if (bits_ >= 3) {
-            for (std::uint32_t t = 0; t < 8; ++t) {
-                offset_[t] = pack_decimal(bit_reverse(t, 3) << (bits_ - 3));
+        for (std::uint32_t t = 0; bits_ >= 3 && t < 8; ++t) {
+            const std::uint32_t offset = bit_reverse(t, 3) << (bits_ - 3);
+            offset_[t] = offset;
+            offset_digits_[t] = pack_decimal(offset);
+            offset_count_[t] = decimal_digits(offset);
+            std::uint32_t power = 1;
+            for (int i = 0; i < offset_count_[t]; ++i) {
+                power *= 10;
             }
+            next_power_[t] = power;
         }
 #endif
     }
@@ -43,10 +51,14 @@ public:
     char* write(char* out, std::uint32_t i) {
 #if FFT_TABLES_PACKED_DIGITS
         if (bits_ >= 3) {
-            if ((i & 7) == 0) {
-                base_ = pack_decimal(bit_reverse(i >> 3, bits_ - 3));
+            const std::uint32_t t = i & 7;
+            if (t == 0) {
+                base_ = bit_reverse(i >> 3, bits_ - 3);
+                base_digits_ = pack_decimal(base_);
+                return format_packed_decimal(out, base_digits_, decimal_digits(base_));
             }
-            return format_packed_decimal(out, add_decimal(base_, offset_[i & 7]));
+            const int count = offset_count_[t] + (base_ + offset_[t] >= next_power_[t]);
+            return format_packed_decimal(out, add_decimal(base_digits_, offset_digits_[t]), count);
         }
 #endif
         return format_decimal(out, static_cast<std::int32_t>(bit_reverse(i, bits_)));
@@ -55,8 +67,12 @@ public:
 private:
     int bits_;
 #if FFT_TABLES_PACKED_DIGITS
-    packed_decimal base_ = 0;
-    packed_decimal offset_[8] = {};
+    std::uint32_t base_ = 0;
+    packed_decimal base_digits_ = 0;
+    std::uint32_t offset_[8] = {};
+    packed_decimal offset_digits_[8] = {};
+    int offset_count_[8] = {};
+    std::uint32_t next_power_[8] = {};
 #endif
 };
 

@@ -43,39 +43,42 @@ private:
 // rotations by the step angle in double for the items between. The blocks
 // divide N/4, so every quarter turn, where the values decide what truncation
 // prints (a sine of exactly 1.0 at pi/2, a cosine of exactly -1.0 at pi), comes
-// from the model itself. The items between come from `lanes` interleaved
-// rotations, each by `lanes` steps, so that no item waits for the one before.
-// A rotation adds a few units of 1e-16 per step, at most 64 steps; measured
-// over N = 1048576, no value is 1.5e-14 from the model's, while every other
-// value of every table lies at least 1e-7 from an integer once scaled by
-// 32767, which is 3e-12 before scaling.
+// from the model itself. Between them two interleaved rotations, one for the
+// even items and one for the odd, each by two steps, so that an item does not
+// wait for the one before it. A rotation adds a few units of 1e-16 per step,
+// at most 128 steps; measured over N = 1048576, no value is 1.5e-14 from the
+// model's, while every other value of every table lies at least 1e-7 from an
+// integer once scaled by 32767, which is 3e-12 before scaling.
 class fast_sweep {
 public:
     using real = double;
 
     static constexpr std::int32_t longest_block = 256;
-    static constexpr std::int32_t lanes = 4;
 
-    fast_sweep(std::int32_t n, int k)
-        : n_(n), k_(k), block_mask_(block_length(n) - 1), group_(block_length(n) < lanes ? block_length(n) : lanes) {
-        const sine_cosine<double> step = model_value(1);
-        step_sine_ = step.sine;
-        step_cosine_ = step.cosine;
-        const sine_cosine<double> stride = model_value(group_);
-        for (std::int32_t i = 0; i < lanes; ++i) {
-            stride_sine_[i] = stride.sine;
-            stride_cosine_[i] = stride.cosine;
-        }
-        next_lane_ = group_;
+    fast_sweep(std::int32_t n, int k) : n_(n), k_(k), block_mask_(block_length(n) - 1) {
+        step_ = model_value(1);
+        stride_ = model_value(2);
     }
 
     sine_cosine<real> next() {
-        if (next_lane_ == group_) {
-            advance();
+        if ((q_ & block_mask_) == 0) {
+            even_ = model_value(q_);
+            odd_ = rotated(even_, step_);
+            at_odd_ = false;
+        } else if (!at_odd_) {
+            even_ = rotated(even_, stride_);
+            odd_ = rotated(odd_, stride_);
         }
-        const std::int32_t lane = next_lane_++;
-        return {sine_[lane], cosine_[lane]};
+        const sine_cosine<real> value = at_odd_ ? odd_ : even_;
+        at_odd_ = !at_odd_;
+        ++q_;
+        return value;
     }
+
+    // The cosine at twice the angle, from the cosine c at the angle: 2c^2 - 1
+    // is within a few units of 1e-16 of it, and exactly 1 where c is 1 or -1,
+    // where the windows' values are decisive.
+    static real double_angle_cosine(real c) { return 2 * c * c - 1; }
 
 private:
     static std::int32_t block_length(std::int32_t n) {
@@ -88,45 +91,19 @@ private:
         return {static_cast<double>(model::sine(w)), static_cast<double>(model::cosine(w))};
     }
 
-    void advance() {
-        if ((q_ & block_mask_) == 0) {
-            const sine_cosine<double> first = model_value(q_);
-            sine_[0] = first.sine;
-            cosine_[0] = first.cosine;
-            for (std::int32_t i = 1; i < group_; ++i) {
-                sine_[i] = sine_[i - 1] * step_cosine_ + cosine_[i - 1] * step_sine_;
-                cosine_[i] = cosine_[i - 1] * step_cosine_ - sine_[i - 1] * step_sine_;
-            }
-        } else {
-            // The same operations on every lane, laid out so that the compiler
-            // can do them two or four lanes at a time.
-            double s[lanes];
-            double c[lanes];
-            for (std::int32_t i = 0; i < lanes; ++i) {
-                s[i] = sine_[i] * stride_cosine_[i] + cosine_[i] * stride_sine_[i];
-                c[i] = cosine_[i] * stride_cosine_[i] - sine_[i] * stride_sine_[i];
-            }
-            for (std::int32_t i = 0; i < lanes; ++i) {
-                sine_[i] = s[i];
-                cosine_[i] = c[i];
-            }
-        }
-        q_ += group_;
-        next_lane_ = 0;
+    static sine_cosine<double> rotated(const sine_cosine<double>& a, const sine_cosine<double>& by) {
+        return {a.sine * by.cosine + a.cosine * by.sine, a.cosine * by.cosine - a.sine * by.sine};
     }
 
     std::int32_t n_;
     int k_;
     std::int32_t block_mask_;
-    std::int32_t group_;  // values made at a time: lanes, or the block if shorter
-    std::int32_t next_lane_;
-    std::int32_t q_ = 0;  // the item after the current group
-    double step_sine_;
-    double step_cosine_;
-    double stride_sine_[lanes];
-    double stride_cosine_[lanes];
-    double sine_[lanes] = {};
-    double cosine_[lanes] = {};
+    std::int32_t q_ = 0;
+    bool at_odd_ = false;
+    sine_cosine<double> step_{};
+    sine_cosine<double> stride_{};
+    sine_cosine<double> even_{};
+    sine_cosine<double> odd_{};
 };
 
 }  // namespace fft_tables

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <type_traits>
 
 #include "listing/decimal.hpp"
 #include "listing/listing.hpp"
@@ -36,7 +37,14 @@ bool write_window(Listing& file, const window_table& table, std::int32_t n) {
     const table_layout layout{table.header, word_directive, row_width, true};
     return write_table(file, layout, n, static_cast<std::size_t>(n), [&](char* out, std::size_t) {
         const real c1 = one_turn.next().cosine;
-        const real c2 = window.has_second_term ? two_turns.next().cosine : real{0};
+        real c2 = 0;
+        if (window.has_second_term) {
+            if constexpr (std::is_same_v<Sweep, fast_sweep>) {
+                c2 = fast_sweep::double_angle_cosine(c1);
+            } else {
+                c2 = two_turns.next().cosine;
+            }
+        }
         return field.write(out, model::fx15(model::window_value(window, c1, c2)));
     });
 }
