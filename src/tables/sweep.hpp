@@ -43,36 +43,38 @@ private:
 // rotations by the step angle in double for the items between. The blocks
 // divide N/4, so every quarter turn, where the values decide what truncation
 // prints (a sine of exactly 1.0 at pi/2, a cosine of exactly -1.0 at pi), comes
-// from the model itself. Between them two interleaved rotations, one for the
-// even items and one for the odd, each by two steps, so that an item does not
-// wait for the one before it. A rotation adds a few units of 1e-16 per step,
-// at most 128 steps; measured over N = 1048576, no value is 1.5e-14 from the
-// model's, while every other value of every table lies at least 1e-7 from an
-// integer once scaled by 32767, which is 3e-12 before scaling.
+// from the model itself. Between them, `lanes` interleaved rotations, each by
+// `lanes` steps, so that no item waits for the one before it, and the
+// compiler can rotate several lanes in one instruction. A rotation adds a few
+// units of 1e-16 per step, at most 519 steps; measured over N = 1048576, no
+// value is 2e-14 from the model's, while every other value of every table
+// lies at least 1e-7 from an integer once scaled by 32767, which is 3e-12
+// before scaling.
 class fast_sweep {
 public:
     using real = double;
 
-    static constexpr std::int32_t longest_block = 256;
+    static constexpr std::int32_t longest_block = 4096;
+    static constexpr std::int32_t lanes = 8;
 
-    fast_sweep(std::int32_t n, int k) : n_(n), k_(k), block_mask_(block_length(n) - 1) {
+    fast_sweep(std::int32_t n, int k)
+        : n_(n),
+          k_(k),
+          block_mask_(block_length(n) - 1),
+          group_(block_length(n) < lanes ? block_length(n) : lanes),
+          next_lane_(group_) {
         step_ = model_value(1);
-        stride_ = model_value(2);
+        const sine_cosine<double> stride = model_value(group_);
+        stride_sine_ = stride.sine;
+        stride_cosine_ = stride.cosine;
     }
 
     sine_cosine<real> next() {
-        if ((q_ & block_mask_) == 0) {
-            even_ = model_value(q_);
-            odd_ = rotated(even_, step_);
-            at_odd_ = false;
-        } else if (!at_odd_) {
-            even_ = rotated(even_, stride_);
-            odd_ = rotated(odd_, stride_);
+        if (next_lane_ == group_) {
+            advance();
         }
-        const sine_cosine<real> value = at_odd_ ? odd_ : even_;
-        at_odd_ = !at_odd_;
-        ++q_;
-        return value;
+        const std::int32_t lane = next_lane_++;
+        return {sine_[lane], cosine_[lane]};
     }
 
     // The cosine at twice the angle, from the cosine c at the angle: 2c^2 - 1
@@ -91,19 +93,39 @@ private:
         return {static_cast<double>(model::sine(w)), static_cast<double>(model::cosine(w))};
     }
 
-    static sine_cosine<double> rotated(const sine_cosine<double>& a, const sine_cosine<double>& by) {
-        return {a.sine * by.cosine + a.cosine * by.sine, a.cosine * by.cosine - a.sine * by.sine};
+    void advance() {
+        if ((q_ & block_mask_) == 0) {
+            const sine_cosine<double> first = model_value(q_);
+            sine_[0] = first.sine;
+            cosine_[0] = first.cosine;
+            for (std::int32_t i = 1; i < group_; ++i) {
+                sine_[i] = sine_[i - 1] * step_.cosine + cosine_[i - 1] * step_.sine;
+                cosine_[i] = cosine_[i - 1] * step_.cosine - sine_[i - 1] * step_.sine;
+            }
+        } else {
+            // Only whole groups of `lanes` get here: a block shorter than
+            // that is one group, begun afresh each time.
+            for (std::int32_t i = 0; i < lanes; ++i) {
+                const double s = sine_[i] * stride_cosine_ + cosine_[i] * stride_sine_;
+                cosine_[i] = cosine_[i] * stride_cosine_ - sine_[i] * stride_sine_;
+                sine_[i] = s;
+            }
+        }
+        q_ += group_;
+        next_lane_ = 0;
     }
 
     std::int32_t n_;
     int k_;
     std::int32_t block_mask_;
-    std::int32_t q_ = 0;
-    bool at_odd_ = false;
+    std::int32_t group_;  // values made at a time: lanes, or the block if shorter
+    std::int32_t next_lane_;
+    std::int32_t q_ = 0;  // the item after the current group
     sine_cosine<double> step_{};
-    sine_cosine<double> stride_{};
-    sine_cosine<double> even_{};
-    sine_cosine<double> odd_{};
+    double stride_sine_ = 0;
+    double stride_cosine_ = 1;
+    double sine_[lanes] = {};
+    double cosine_[lanes] = {};
 };
 
 }  // namespace fft_tables
