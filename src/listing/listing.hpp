@@ -128,13 +128,26 @@ inline bool write_table(Listing& file, const table_layout& layout, int n, std::s
     if (!write_header(file, layout.header, n)) {
         return false;
     }
-    const std::size_t row_room = layout.directive.size() + layout.width * (max_item_text + 1);
+    // A short directive is copied as one fixed-size block, from a padded copy:
+    // a copy of a length known only at run time would cost a call per row.
+    char directive[16] = {};
+    const bool short_directive = layout.directive.size() <= sizeof directive;
+    if (short_directive) {
+        std::memcpy(directive, layout.directive.data(), layout.directive.size());
+    }
+    const std::size_t row_room = layout.directive.size() + sizeof directive + layout.width * (max_item_text + 1);
     for (std::size_t first = 0; first < count; first += layout.width) {
         if (!detail::make_room(file, row_room)) {
             return false;
         }
         const std::size_t items = count - first < layout.width ? count - first : layout.width;
-        char* out = detail::append(file.buffer.get() + file.used, layout.directive);
+        char* out = file.buffer.get() + file.used;
+        if (short_directive) {
+            std::memcpy(out, directive, sizeof directive);
+            out += layout.directive.size();
+        } else {
+            out = detail::append(out, layout.directive);
+        }
         for (std::size_t index = first; index < first + items; ++index) {
             out = item(out, index);
             *out++ = ',';
