@@ -152,8 +152,10 @@ int main(int argc, char* argv[]) {
     const double per_byte_largest = (program_time - fixed) / bytes;
     for (const char* n : {"16384", "65536", "262144", "1048576"}) {
         const double time = median_time(n);
-        const double per_byte = (time - fixed) / static_cast<double>(output_bytes(program_dir));
-        std::printf("  N = %7s  median %.4f s  %.2f\n", n, time, per_byte / per_byte_largest);
+        const auto written = static_cast<double>(output_bytes(program_dir));
+        const double per_byte = (time - fixed) / written;
+        std::printf("  N = %7s  %9.0f bytes  median %.4f s  %5.0f MB/s  %.2f\n", n, written, time,
+                    written / time / 1e6, per_byte / per_byte_largest);
     }
     fs::remove_all(work);
     return 0;
