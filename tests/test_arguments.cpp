@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/arguments.hpp"
+#include "support/messages.hpp"
 #include "support/argument_reference.hpp"
 #include "support/argument_seeds.hpp"
 
@@ -97,10 +98,10 @@ TEST_P(ValidateArguments, StatusMessageAndBitCount) {
     }
 }
 
-constexpr const char* count_message = "Error - bad parameter count!\n";
-constexpr const char* invalid_message = "Error - invalid parameter value!\n";
-constexpr const char* range_message = "Error - parameter value out of range (2 to 1048576)!\n";
-constexpr const char* power_message = "Error - ivalid parameter value! Only powers of 2.\n";
+using testing::count_message;
+using testing::invalid_message;
+using testing::power_message;
+using testing::range_message;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValidateArguments,

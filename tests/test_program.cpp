@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/listing_parser.hpp"
+#include "support/messages.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
 
@@ -65,11 +66,11 @@ TEST_P(ProgramArguments, OneMessageAndTheStatus) {
     }
 }
 
-constexpr const char* done = "All done ...\n";
-constexpr const char* count_message = "Error - bad parameter count!\n";
-constexpr const char* invalid_message = "Error - invalid parameter value!\n";
-constexpr const char* range_message = "Error - parameter value out of range (2 to 1048576)!\n";
-constexpr const char* power_message = "Error - ivalid parameter value! Only powers of 2.\n";
+using testing::count_message;
+constexpr const char* done = testing::done_message;
+using testing::invalid_message;
+using testing::power_message;
+using testing::range_message;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramArguments,

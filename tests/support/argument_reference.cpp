@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "support/messages.hpp"
+
 namespace fft_tables::testing {
 
 namespace {
@@ -84,7 +86,7 @@ reference_outcome reference_validation(const std::string& argument) {
         digits += argument[at++];
     }
     if (digits.empty()) {
-        return {2, "Error - invalid parameter value!\n", 0};
+        return {2, invalid_message, 0};
     }
     const std::string two_to_32 = power_of_two(32);
     std::string low;  // the low 32 bits, as an unsigned number
@@ -99,16 +101,15 @@ reference_outcome reference_validation(const std::string& argument) {
     }
     // As two's complement: from 2^31 up the number is negative.
     const bool below_zero = !less(low, power_of_two(31));
-    const std::string range = "Error - parameter value out of range (2 to 1048576)!\n";
     if (below_zero || less(low, "2") || less(power_of_two(20), low)) {
-        return {3, range, 0};
+        return {3, range_message, 0};
     }
     for (int bits = 1; bits <= 20; ++bits) {
         if (low == power_of_two(bits)) {
             return {0, "", bits};
         }
     }
-    return {3, "Error - ivalid parameter value! Only powers of 2.\n", 0};
+    return {3, power_message, 0};
 }
 
 }  // namespace fft_tables::testing
