@@ -66,5 +66,30 @@ TEST(DecimalDigits, CountsAtEveryPowerOfTen) {
     EXPECT_EQ(decimal_digits(UINT32_MAX), 10);
 }
 
+#if FFT_TABLES_PACKED_DIGITS
+// Decimal addition on packed digits, where carries run through several digits
+// and where the digit count grows.
+TEST(PackedDecimal, AddsWithCarriesThroughEveryDigit) {
+    const std::uint32_t pairs[][2] = {{0, 0},       {0, 7},          {9, 1},           {99999, 1},
+                                      {131071, 917504}, {68928, 131072}, {9999999, 1},  {49999999, 50000000},
+                                      {1, 9999998}, {55555555, 44444444}, {12345678, 0}, {999, 999}};
+    for (const auto& pair : pairs) {
+        char text[32];
+        char* end = format_packed_decimal(text, add_decimal(pack_decimal(pair[0]), pack_decimal(pair[1])));
+        EXPECT_EQ(std::string(text, end), std::to_string(pair[0] + pair[1])) << pair[0] << " + " << pair[1];
+    }
+}
+#endif
+
+TEST(RepeatedField, PrintsEachValueAsPercent6dThroughRepeatsAndChanges) {
+    repeated_field field(6);
+    const std::int32_t values[] = {0, 0, 1, 1, 1, -1, 32767, 32767, -32767, 100000, 100000, INT32_MIN, 5, 5};
+    for (const std::int32_t value : values) {
+        char text[64];
+        char* end = field.write(text, value);
+        EXPECT_EQ(std::string(text, end), printf_text("%6d", value)) << value;
+    }
+}
+
 }  // namespace
 }  // namespace fft_tables

@@ -1,6 +1,7 @@
 // Decimal item texts, as "%d" and "%6d" would print them, written straight
-// into the listing buffer. The digit count is found first, then the digits are
-// filled in from the right, two at a time.
+// into the listing buffer. In general the number is sized first, then filled
+// in from the right, two digits at a time; where the byte order allows, a
+// number below 10^8 is instead split into a whole word of digits at once.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ inline constexpr char digit_pairs[] =
     "80818283848586878889"
     "90919293949596979899";
 
-// Fills the `digits` characters that end at `end` with the digits of value.
+// The digits of value, ending at `end`: the caller has sized the number.
 inline void fill_digits(char* end, std::uint32_t value) {
     while (value >= 100) {
         const std::uint32_t pair = value % 100;
