@@ -74,6 +74,36 @@ INSTANTIATE_TEST_SUITE_P(
         layout_case{"unterminated_short_row", pairs4, {"  a", "  b"}, "\t;Pairs for N=8\n\t.dw\t  a,  b,"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// write_table lays out a row at a time, write_item an item at a time; the two
+// must never differ, for any count and any row width.
+TEST(ListingLayoutRule, TableAndItemByItemWritingAgree) {
+    for (const std::size_t width : {std::size_t{3}, std::size_t{4}, std::size_t{8}}) {
+        for (std::size_t count = 0; count <= 20; ++count) {
+            scratch_directory dir;
+            const std::string by_table = (dir / "table.txt").string();
+            const std::string by_item = (dir / "items.txt").string();
+            const table_layout layout{"\t;N=%d\n", byte_directive, width, count % 2 == 0};
+            const auto text = [](std::size_t i) { return std::to_string(i * 7 % 100); };
+            auto table = open_listing(by_table.c_str());
+            ASSERT_TRUE(table);
+            ASSERT_TRUE(write_table(*table, layout, 16, count,
+                                    [&text](char* out, std::size_t i) { return detail::append(out, text(i)); }));
+            ASSERT_TRUE(close_listing(*table));
+            auto items = open_listing(by_item.c_str());
+            ASSERT_TRUE(items);
+            ASSERT_TRUE(write_header(*items, layout.header, 16));
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_TRUE(write_item(*items, i, width, layout.directive, text(i)));
+            }
+            if (layout.terminated) {
+                ASSERT_TRUE(write_terminator(*items));
+            }
+            ASSERT_TRUE(close_listing(*items));
+            EXPECT_EQ(read_file(by_table), read_file(by_item)) << count << " items, " << width << " a row";
+        }
+    }
+}
+
 TEST(ListingFile, SeveralTablesFollowEachOther) {
     scratch_directory dir;
     const std::string name = (dir / "t.txt").string();

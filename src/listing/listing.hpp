@@ -97,7 +97,8 @@ inline bool write_item(Listing& file, std::size_t index, std::size_t width, std:
     return true;
 }
 
-// The same for an item whose text is already made.
+// The same for an item whose text is already made. A text longer than
+// max_item_text is refused; no table has one.
 inline bool write_item(Listing& file, std::size_t index, std::size_t width, std::string_view directive,
                        std::string_view text) {
     if (text.size() > max_item_text) {
