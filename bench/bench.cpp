@@ -132,11 +132,6 @@ int main(int argc, char* argv[]) {
     }
     std::printf("peak resident memory: %.1f MiB (target <= 16)\n", static_cast<double>(peak_kib) / 1024);
 
-    std::vector<double> largest_times;
-    for (int i = 0; i < pairs; ++i) {
-        largest_times.push_back(run_in(program_dir, {program, largest}).seconds);
-    }
-    const double program_time = median(largest_times);
     // Start-up and the three file creations cost the same for every N; the
     // run at N = 2 measures them, and what remains should grow with N alone.
     const auto median_time = [&](const char* n) {
@@ -149,7 +144,7 @@ int main(int argc, char* argv[]) {
     const double fixed = median_time("2");
     std::printf("fixed cost (N = 2): %.4f s; time beyond it per output byte, relative to N = %s:\n", fixed,
                 largest.c_str());
-    const double per_byte_largest = (program_time - fixed) / bytes;
+    const double per_byte_largest = (median_time(largest.c_str()) - fixed) / bytes;
     for (const char* n : {"16384", "65536", "262144", "1048576"}) {
         const double time = median_time(n);
         const auto written = static_cast<double>(output_bytes(program_dir));

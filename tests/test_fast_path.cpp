@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/bit_by_bit.hpp"
 #include "support/scratch.hpp"
 #include "tables/generators.hpp"
 
@@ -51,13 +52,7 @@ INSTANTIATE_TEST_SUITE_P(EveryN, FastPath, ::testing::Range(1, 21),
 TEST(BitReverse, EqualsTheBitByBitDefinitionForEveryIndexAndWidth) {
     for (int bits = 1; bits <= 20; ++bits) {
         for (std::uint32_t i = 0; i < (1u << bits); ++i) {
-            std::uint32_t r = 0;
-            for (int j = 0; j < bits; ++j) {
-                if ((i >> (bits - 1 - j)) & 1u) {
-                    r += 1u << j;
-                }
-            }
-            ASSERT_EQ(bit_reverse(i, bits), r) << "i=" << i << " bits=" << bits;
+            ASSERT_EQ(bit_reverse(i, bits), testing::reversed_bit_by_bit(i, bits)) << "i=" << i << " bits=" << bits;
         }
     }
 }

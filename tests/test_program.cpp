@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bit_by_bit.hpp"
 #include "support/listing_parser.hpp"
 #include "support/messages.hpp"
 #include "support/process.hpp"
@@ -66,8 +67,8 @@ TEST_P(ProgramArguments, OneMessageAndTheStatus) {
     }
 }
 
-using testing::count_message;
 constexpr const char* done = testing::done_message;
+using testing::count_message;
 using testing::invalid_message;
 using testing::power_message;
 using testing::range_message;
@@ -187,16 +188,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- every size
 
-std::uint32_t reversed(std::uint32_t i, int bits) {
-    std::uint32_t r = 0;
-    for (int j = 0; j < bits; ++j) {
-        if ((i >> (bits - 1 - j)) & 1u) {
-            r |= 1u << j;
-        }
-    }
-    return r;
-}
-
 void check_bitrev(const std::string& text, std::int32_t n, int bits) {
     const auto listing = parse_listing(text, 8);
     ASSERT_EQ(listing.error, "");
@@ -214,7 +205,7 @@ void check_bitrev(const std::string& text, std::int32_t n, int bits) {
         ASSERT_EQ(table.items.size(), static_cast<std::size_t>(n));
         const bool times_four = t % 2 == 1;
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::string expected = std::to_string(reversed(static_cast<std::uint32_t>(i), bits)) +
+            const std::string expected = std::to_string(testing::reversed_bit_by_bit(static_cast<std::uint32_t>(i), bits)) +
                                          (times_four ? "*4" : "");
             ASSERT_EQ(table.items[static_cast<std::size_t>(i)], expected) << "item " << i;
         }

@@ -186,22 +186,22 @@ public:
         if (value != value_) {
             remember(value);
         }
-        std::memcpy(out, text_, sizeof text_);
+        std::memcpy(out, text_, copied);
         return out + length_;
     }
 
 private:
+    static constexpr std::size_t copied = 16;
+
     void remember(std::int32_t value) {
-        char text[48];
         value_ = value;
-        length_ = static_cast<std::size_t>(format_decimal(text, value, width_) - text);
-        std::memcpy(text_, text, sizeof text_);
+        length_ = static_cast<std::size_t>(format_decimal(text_, value, width_) - text_);
     }
 
     int width_;
     std::int32_t value_ = 0;
     std::size_t length_ = 0;
-    char text_[16] = {};
+    char text_[copied + 16] = {};  // the text and the formatter's scratch bytes
 };
 
 }  // namespace fft_tables

@@ -85,9 +85,7 @@ inline bool write_item(Listing& file, std::size_t index, std::size_t width, std:
         return false;
     }
     char* out = file.buffer.get() + file.used;
-    // Every row width in use is a power of two; the mask spares a division
-    // per item.
-    const std::size_t column = (width & (width - 1)) == 0 ? index & (width - 1) : index % width;
+    const std::size_t column = index % width;
     if (column == 0) {
         out = detail::append(out, directive);
     }
