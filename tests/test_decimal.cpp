@@ -28,27 +28,49 @@ std::string printf_text(const char* format, std::int32_t value) {
     return text;
 }
 
+// Both ways of writing an item: the formatters as the tables call them, which
+// take packed digits where the byte order allows, and the general ones that
+// every other number, and every number on a big-endian machine, goes through.
+struct formatter {
+    const char* name;
+    char* (*plain)(char*, std::int32_t);
+    char* (*field)(char*, std::int32_t, int);
+};
+
+const formatter formatters[] = {
+    {"fast", [](char* out, std::int32_t v) { return format_decimal(out, v); },
+     [](char* out, std::int32_t v, int width) { return format_decimal(out, v, width); }},
+    {"general", [](char* out, std::int32_t v) { return detail::format_any_decimal(out, v); },
+     [](char* out, std::int32_t v, int width) { return detail::format_any_decimal(out, v, width); }},
+};
+
 TEST(FormatDecimal, MatchesPercentDAtEveryDigitCountBoundary) {
-    for (const std::int32_t value : boundary_values()) {
-        char text[32];
-        char* end = format_decimal(text, value);
-        EXPECT_EQ(std::string(text, end), printf_text("%d", value));
+    for (const formatter& f : formatters) {
+        for (const std::int32_t value : boundary_values()) {
+            char text[32];
+            char* end = f.plain(text, value);
+            EXPECT_EQ(std::string(text, end), printf_text("%d", value)) << f.name;
+        }
     }
 }
 
 TEST(FormatDecimal, MatchesPercent6dAtEveryDigitCountBoundary) {
-    for (const std::int32_t value : boundary_values()) {
-        char text[32];
-        char* end = format_decimal(text, value, 6);
-        EXPECT_EQ(std::string(text, end), printf_text("%6d", value));
+    for (const formatter& f : formatters) {
+        for (const std::int32_t value : boundary_values()) {
+            char text[32];
+            char* end = f.field(text, value, 6);
+            EXPECT_EQ(std::string(text, end), printf_text("%6d", value)) << f.name;
+        }
     }
 }
 
 TEST(FormatDecimal, MatchesPercent6dOverTheWholeFixedPointRange) {
-    for (std::int32_t value = -32768; value <= 32768; ++value) {
-        char text[32];
-        char* end = format_decimal(text, value, 6);
-        ASSERT_EQ(std::string(text, end), printf_text("%6d", value));
+    for (const formatter& f : formatters) {
+        for (std::int32_t value = -32768; value <= 32768; ++value) {
+            char text[32];
+            char* end = f.field(text, value, 6);
+            ASSERT_EQ(std::string(text, end), printf_text("%6d", value)) << f.name;
+        }
     }
 }
 

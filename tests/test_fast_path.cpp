@@ -3,6 +3,7 @@
 // checking all twenty sizes is the whole proof.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,7 @@ std::string generated(const char* name, outcome (*generate)(std::int32_t, arithm
     return read_file(dir / name);
 }
 
+#if LDBL_MANT_DIG >= 64
 class FastPath : public ::testing::TestWithParam<int> {};
 
 TEST_P(FastPath, SineCosineFileEqualsTheModel) {
@@ -47,6 +49,13 @@ TEST_P(FastPath, WindowFileEqualsTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(EveryN, FastPath, ::testing::Range(1, 21),
                          [](const auto& info) { return "N" + std::to_string(1 << info.param); });
+#else
+// Where long double is plain double there is no extended model to compare
+// with: the digests of every size prove the files instead.
+TEST(FastPath, SkippedLongDoubleIsDouble) {
+    GTEST_SKIP() << "long double is double here: no type holds a 64-bit significand";
+}
+#endif
 
 // bit_reverse swaps bit groups; the definition tests one bit at a time.
 TEST(BitReverse, EqualsTheBitByBitDefinitionForEveryIndexAndWidth) {

@@ -1,20 +1,69 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
+#include <vector>
 
 #include "tables/model.hpp"
+
+// Where long double is plain double no type holds the model's 64-bit
+// significand: the tests of the exact extended values are then reported as
+// skipped, under names that say so, and the digests prove the files.
+#define FFT_TABLES_HAS_EXTENDED (LDBL_MANT_DIG >= 64)
 
 namespace fft_tables {
 namespace {
 
 using model::extended;
 
-TEST(NumericModel, ExtendedIsTheX87Format) {
-    EXPECT_EQ(std::numeric_limits<extended>::digits, 64);
-    EXPECT_EQ(std::numeric_limits<double>::digits, 53);
+static_assert(model::has_extended == FFT_TABLES_HAS_EXTENDED);
+
+#if FFT_TABLES_HAS_EXTENDED
+// Each operation rounds once to a 64-bit significand, ties to even, whatever
+// long double is. The cases lie on and beside 64-bit midpoints, some closer to
+// them than binary128 can tell: 1 + 2^-64 + 2^-120 is 1 + 2^-64 in binary128,
+// a tie that a second rounding would take down to 1.
+struct rounding_case {
+    const char* name;
+    extended a;
+    extended b;
+    extended result;
+};
+
+constexpr extended ulp = 0x1p-63L;  // of numbers in [1, 2)
+
+TEST(NumericModel, SumsRoundOnceToA64BitSignificand) {
+    const rounding_case cases[] = {
+        {"tie_to_even_down", 1.0L, 0x1p-64L, 1.0L},
+        {"tie_to_even_up", 1.0L + ulp, 0x1p-64L, 1.0L + 2 * ulp},
+        {"above_the_tie", 1.0L, 0x1p-64L + 0x1p-100L, 1.0L + ulp},
+        {"above_the_tie_beyond_binary128", 1.0L, 0x1p-64L + 0x1p-120L, 1.0L + ulp},
+        {"below_the_tie_beyond_binary128", -(1.0L + ulp), -(0x1p-64L - 0x1p-121L), -(1.0L + ulp)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(model::sum(c.a, c.b), c.result) << c.name;
+        EXPECT_EQ(model::difference(c.a, -c.b), c.result) << c.name;
+    }
 }
+
+TEST(NumericModel, ProductsRoundOnceToA64BitSignificand) {
+    const rounding_case cases[] = {
+        {"exact", 1.0L + ulp, 0x1p-64L, 0x1p-64L + 0x1p-127L},
+        {"tie_to_even_up", 1.0L + ulp, 1.5L, 1.5L + 2 * ulp},
+        {"below_the_tie_beyond_binary128", 1.0L + 0x1p-57L, 1.0L + 0x1p-7L - ulp, 1.0L + 0x1p-7L + 0x1p-57L - ulp},
+        {"scale_of_one_ulp_below_one", 1.0L - 0x1p-64L, 32767.0L, 32767.0L - 0x1p-49L},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(model::product(c.a, c.b), c.result) << c.name;
+    }
+}
+#else
+TEST(NumericModel, SkippedLongDoubleIsDouble) {
+    GTEST_SKIP() << "long double is double here: no type holds a 64-bit significand";
+}
+#endif
 
 struct fx15_case {
     const char* name;
@@ -30,16 +79,30 @@ TEST_P(Fx15, ScalesBy32767AndTruncatesTowardZero) {
     EXPECT_EQ(model::fx15(GetParam().x), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Fx15,
-    ::testing::Values(fx15_case{"one", 1.0L, 32767}, fx15_case{"half", 0.5L, 16383},
-                      fx15_case{"minus_one", -1.0L, -32767}, fx15_case{"minus_half_not_floored", -0.5L, -16383},
-                      fx15_case{"zero", 0.0L, 0}, fx15_case{"tiny_negative", -0x1p-56L, 0},
-                      fx15_case{"just_below_one", 1.0L - 0x1p-56L, 32766},
-                      fx15_case{"one_ulp_below_one", 1.0L - 0x1p-64L, 32766},
-                      fx15_case{"just_above_one", 1.0L + 0x1p-54L, 32767},
-                      fx15_case{"point_08", static_cast<extended>(0.08), 2621}),
-    [](const auto& info) { return std::string(info.param.name); });
+auto case_name = [](const auto& info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fx15,
+                         ::testing::Values(fx15_case{"one", 1.0L, 32767}, fx15_case{"half", 0.5L, 16383},
+                                           fx15_case{"minus_one", -1.0L, -32767},
+                                           fx15_case{"minus_half_not_floored", -0.5L, -16383},
+                                           fx15_case{"zero", 0.0L, 0}, fx15_case{"tiny_negative", -0x1p-56L, 0},
+                                           fx15_case{"just_above_one", 1.0L + 0x1p-52L, 32767},
+                                           fx15_case{"point_08", static_cast<extended>(0.08), 2621}),
+                         case_name);
+
+// Just below one the scaled value stays below 32767 only with a 64-bit
+// significand: in double it rounds up to 32767.
+#if FFT_TABLES_HAS_EXTENDED
+INSTANTIATE_TEST_SUITE_P(BelowOne, Fx15,
+                         ::testing::Values(fx15_case{"just_below_one", 1.0L - 0x1p-56L, 32766},
+                                           fx15_case{"one_ulp_below_one", 1.0L - 0x1p-64L, 32766},
+                                           fx15_case{"just_above_one", 1.0L + 0x1p-54L, 32767}),
+                         case_name);
+#else
+TEST(Fx15BelowOne, SkippedLongDoubleIsDouble) {
+    GTEST_SKIP() << "long double is double here: no type holds a 64-bit significand";
+}
+#endif
 
 TEST(Angle, IsZeroAtItemZero) {
     for (std::int32_t n = 2; n <= 1048576; n *= 2) {
@@ -81,21 +144,16 @@ extended window_at(const model::cosine_window& window, std::int32_t q, std::int3
 }
 
 // The entries whose value lies within a hair of an integer, where only the
-// exact model prints the right number.
-TEST(WindowModel, DecisivePointsForEveryN) {
+// exact model, or double arithmetic in the same order, prints the right
+// number.
+TEST(WindowModel, DecisivePointsPrintForEveryN) {
     for (std::int32_t n = 2; n <= 1048576; n *= 2) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(window_at(model::hanning, 0, n), 0.0L);
-        EXPECT_EQ(window_at(model::hanning, n / 2, n) * 32767, 32767.0L);
+        EXPECT_EQ(model::fx15(window_at(model::hanning, 0, n)), 0);
         EXPECT_EQ(model::fx15(window_at(model::hanning, n / 2, n)), 32767);
-
-        EXPECT_GT(window_at(model::hamming, n / 2, n), 1.0L);
-        EXPECT_EQ(model::fx15(window_at(model::hamming, n / 2, n)), 32767);
         EXPECT_EQ(model::fx15(window_at(model::hamming, 0, n)), 2621);
-
-        EXPECT_EQ(window_at(model::blackman, 0, n), -0x1p-56L);
+        EXPECT_EQ(model::fx15(window_at(model::hamming, n / 2, n)), 32767);
         EXPECT_EQ(model::fx15(window_at(model::blackman, 0, n)), 0);
-        EXPECT_EQ(window_at(model::blackman, n / 2, n), 1.0L - 0x1p-56L);
         EXPECT_EQ(model::fx15(window_at(model::blackman, n / 2, n)), 32766);
         if (n >= 4) {
             EXPECT_EQ(model::fx15(window_at(model::hanning, n / 4, n)), 16383);
@@ -104,6 +162,24 @@ TEST(WindowModel, DecisivePointsForEveryN) {
         }
     }
 }
+
+#if FFT_TABLES_HAS_EXTENDED
+// The model's own values there, to the last bit of 64.
+TEST(WindowModel, DecisivePointsHaveTheModelsValuesForEveryN) {
+    for (std::int32_t n = 2; n <= 1048576; n *= 2) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(window_at(model::hanning, 0, n), 0.0L);
+        EXPECT_EQ(model::product(window_at(model::hanning, n / 2, n), 32767.0L), 32767.0L);
+        EXPECT_GT(window_at(model::hamming, n / 2, n), 1.0L);
+        EXPECT_EQ(window_at(model::blackman, 0, n), -0x1p-56L);
+        EXPECT_EQ(window_at(model::blackman, n / 2, n), 1.0L - 0x1p-56L);
+    }
+}
+#else
+TEST(WindowModel, DecisivePointsHaveTheModelsValuesSkippedLongDoubleIsDouble) {
+    GTEST_SKIP() << "long double is double here: no type holds a 64-bit significand";
+}
+#endif
 
 // Summing the two cosine terms of the Blackman window first, in double, gives
 // 32767 at the centre: the grouping is part of the result.

@@ -54,10 +54,16 @@ inline std::uint32_t magnitude(std::int32_t value) {
 
 }  // namespace detail
 
+// Packed digits are stored as words and read back as text, which only a
+// little-endian machine lays out in reading order. A build may set this to 0
+// to take the general path on any machine, as the tests do so that every
+// build runs both.
+#ifndef FFT_TABLES_PACKED_DIGITS
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define FFT_TABLES_PACKED_DIGITS 1
 #else
 #define FFT_TABLES_PACKED_DIGITS 0
+#endif
 #endif
 
 namespace detail {

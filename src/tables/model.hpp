@@ -1,16 +1,98 @@
 // The numeric model behind every trigonometric table. The printed values are
 // fixed to the last unit by it, so it is written out operation by operation,
-// in x86 extended precision (long double, a 64-bit significand), and compiled
-// with floating-point contraction off: a fused multiply-add would skip a
-// rounding the model makes.
+// in extended precision (a 64-bit significand, rounded to nearest, ties to
+// even, after every operation), and compiled with floating-point contraction
+// off: a fused multiply-add would skip a rounding the model makes.
+//
+// The extended type is long double. Where that is the x87 80-bit format, the
+// hardware rounds as the model does. Where it is wider (IEEE binary128, with a
+// 113-bit significand, on aarch64 and s390x), every operation is computed
+// there together with its exact error and then rounded once to 64 bits:
+// rounding the 113-bit result again would round twice and, at a 64-bit
+// midpoint, the wrong way. Where long double is plain double (32-bit ARM),
+// there is no wider type and the model cannot be had: the arithmetic is then
+// double precision, which prints the same tables, as the digests prove.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 namespace fft_tables::model {
 
 using extended = long double;
+
+inline constexpr int extended_digits = 64;
+
+// Whether the extended type carries the model's 64-bit significand, or more.
+inline constexpr bool has_extended = std::numeric_limits<extended>::digits >= extended_digits;
+
+namespace detail {
+
+inline constexpr bool rounds_wide = std::numeric_limits<extended>::digits > extended_digits;
+
+// hi + lo rounded once to a 64-bit significand, ties to even: hi is the wide
+// type's rounding of an exact result, lo what that rounding left out. hi has
+// 49 bits below the 64 kept; where they are exactly one half, lo alone tells
+// the side of the midpoint the exact result lies on.
+inline extended round_to_extended(extended hi, extended lo) {
+    if (hi == 0 || !std::isfinite(hi)) {
+        return hi;
+    }
+    int exponent = 0;
+    const extended scaled = std::ldexp(std::frexp(std::fabs(hi), &exponent), extended_digits);
+    const extended below = std::floor(scaled);
+    const extended rest = scaled - below;
+    const extended outward = hi < 0 ? -lo : lo;
+    bool up = rest > 0.5L;
+    if (rest == 0.5L) {
+        up = outward != 0 ? outward > 0 : std::fmod(below, 2.0L) != 0;
+    }
+    return std::copysign(std::ldexp(up ? below + 1 : below, exponent - extended_digits), hi);
+}
+
+// A wide result of the library's, kept at 64 bits.
+inline extended kept(extended x) {
+    if constexpr (rounds_wide) {
+        return round_to_extended(x, 0);
+    } else {
+        return x;
+    }
+}
+
+}  // namespace detail
+
+// a * b and a + b in the model's precision. On any other type the plain
+// operation: double arithmetic on a path proved to print the same tables.
+template <typename Real>
+inline Real product(Real a, Real b) {
+    if constexpr (std::is_same_v<Real, extended> && detail::rounds_wide) {
+        const extended p = a * b;
+        return detail::round_to_extended(p, std::fma(a, b, -p));
+    } else {
+        return a * b;
+    }
+}
+
+template <typename Real>
+inline Real sum(Real a, Real b) {
+    if constexpr (std::is_same_v<Real, extended> && detail::rounds_wide) {
+        // Knuth's two-sum: the exact error of the rounded sum, whatever the
+        // magnitudes.
+        const extended s = a + b;
+        const extended b_part = s - a;
+        const extended a_part = s - b_part;
+        return detail::round_to_extended(s, (a - a_part) + (b - b_part));
+    } else {
+        return a + b;
+    }
+}
+
+template <typename Real>
+inline Real difference(Real a, Real b) {
+    return sum(a, -b);
+}
 
 // The double nearest pi, not an extended pi: the angle is formed with it.
 inline constexpr double pi = 3.141592653589793;
@@ -42,12 +124,14 @@ inline constexpr cosine_window blackman{0.42, 0.5, 0.08, true};
 inline double angle(std::int32_t q, std::int32_t n, int k) {
     extended a = static_cast<extended>(q) / static_cast<extended>(n);
     a = a * static_cast<extended>(k);
-    a = a * static_cast<extended>(pi);
+    a = product(a, static_cast<extended>(pi));
     return static_cast<double>(a);
 }
 
-inline extended sine(double w) { return std::sin(static_cast<extended>(w)); }
-inline extended cosine(double w) { return std::cos(static_cast<extended>(w)); }
+// The library's sine and cosine are within an ulp of the wide type; rounded
+// to 64 bits they are the model's correctly rounded values.
+inline extended sine(double w) { return detail::kept(std::sin(static_cast<extended>(w))); }
+inline extended cosine(double w) { return detail::kept(std::cos(static_cast<extended>(w))); }
 
 // Scales to "fx 1.15" and truncates toward zero: never rounded to nearest,
 // never floored. A tiny negative value such as -4.5e-13 becomes 0, and
@@ -55,7 +139,7 @@ inline extended cosine(double w) { return std::cos(static_cast<extended>(w)); }
 // double on a path proved to print the same tables.
 template <typename Real>
 inline std::int32_t fx15(Real x) {
-    const Real y = x * static_cast<Real>(fx_scale);
+    const Real y = product(x, static_cast<Real>(fx_scale));
     return static_cast<std::int32_t>(y);
 }
 
@@ -65,13 +149,13 @@ inline std::int32_t fx15(Real x) {
 // summed first, which would turn the Blackman centre value into 32767.
 template <typename Real>
 inline Real window_value(const cosine_window& window, Real c1, Real c2) {
-    const Real p = c1 * static_cast<Real>(window.a1);
-    const Real t = static_cast<Real>(window.a0) - p;
+    const Real p = product(c1, static_cast<Real>(window.a1));
+    const Real t = difference(static_cast<Real>(window.a0), p);
     if (!window.has_second_term) {
         return t;
     }
-    const Real u = c2 * static_cast<Real>(window.a2);
-    return u + t;
+    const Real u = product(c2, static_cast<Real>(window.a2));
+    return sum(u, t);
 }
 
 }  // namespace fft_tables::model

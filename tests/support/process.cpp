@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "support/emulator.hpp"
 #include "support/scratch.hpp"
 
 #ifdef _WIN32
@@ -106,7 +107,11 @@ program_run run_program(const std::filesystem::path& program, const std::vector<
     scratch_directory capture;
     const auto out_path = capture / "stdout";
     const auto err_path = capture / "stderr";
-    std::vector<std::string> words{program.string()};
+    std::vector<std::string> words;
+    for (const char* const* word = emulator_words; *word != nullptr; ++word) {
+        words.emplace_back(*word);
+    }
+    words.push_back(program.string());
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) {

@@ -1,0 +1,5 @@
+# 32-bit ARM with hardware floating point: long double is double; Debian's g++-arm-linux-gnueabihf, tested under qemu-arm.
+set(FFT_TABLES_TRIPLE arm-linux-gnueabihf)
+set(CMAKE_SYSTEM_PROCESSOR armv7)
+set(FFT_TABLES_QEMU qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
