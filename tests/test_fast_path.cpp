@@ -18,6 +18,7 @@ namespace {
 using testing::read_file;
 using testing::scratch_directory;
 
+#if LDBL_MANT_DIG >= 64
 // Runs a generator in a directory of its own, where it writes its file.
 std::string generated(const char* name, outcome (*generate)(std::int32_t, arithmetic), std::int32_t n,
                       arithmetic values) {
@@ -30,7 +31,6 @@ std::string generated(const char* name, outcome (*generate)(std::int32_t, arithm
     return read_file(dir / name);
 }
 
-#if LDBL_MANT_DIG >= 64
 class FastPath : public ::testing::TestWithParam<int> {};
 
 TEST_P(FastPath, SineCosineFileEqualsTheModel) {
