@@ -149,8 +149,8 @@ int main(int argc, char* argv[]) {
         const double time = median_time(n);
         const auto written = static_cast<double>(output_bytes(program_dir));
         const double per_byte = (time - fixed) / written;
-        std::printf("  N = %7s  %9.0f bytes  median %.4f s  %5.0f MB/s  %.2f\n", n, written, time,
-                    written / time / 1e6, per_byte / per_byte_largest);
+        std::printf("  N = %7s  %9.0f bytes  median %.4f s  %5.0f MB/s  %.2f\n", n, written, time, written / time / 1e6,
+                    per_byte / per_byte_largest);
     }
     fs::remove_all(work);
     return 0;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "driver/arguments.hpp"
-#include "support/messages.hpp"
 #include "support/argument_reference.hpp"
 #include "support/argument_seeds.hpp"
+#include "support/messages.hpp"
 
 namespace fft_tables {
 namespace {
@@ -24,10 +24,10 @@ void PrintTo(const reading& c, std::ostream* out) { *out << c.name; }
 
 class ReadDecimal : public ::testing::TestWithParam<reading> {};
 
-TEST_P(ReadDecimal, ReadsAsPercentD) {
-    EXPECT_EQ(read_decimal(GetParam().text.c_str()), GetParam().value);
-}
+TEST_P(ReadDecimal, ReadsAsPercentD) { EXPECT_EQ(read_decimal(GetParam().text.c_str()), GetParam().value); }
 
+// Adjacent literals keep a hex escape from taking the digit after it.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadDecimal,
     ::testing::Values(
@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         reading{"two_to_64", "18446744073709551616", -1}, reading{"ten_to_20", "99999999999999999999", -1},
         reading{"minus_two_to_64", "-18446744073709551616", 0}, reading{"plus_two_to_64", "+18446744073709551616", -1}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // At most 32767 characters, sign and digits together, are looked at after the
 // white space; what follows is ignored.
@@ -61,8 +62,7 @@ TEST(ReadDecimalLimit, ExaminesAtMost32767CharactersAfterWhiteSpace) {
     EXPECT_EQ(read_decimal((zeros_32765 + "168").c_str()), 16) << "the 32768th digit is not";
     EXPECT_EQ(read_decimal(("+" + zeros_32765 + "16").c_str()), 1) << "the sign counts";
     EXPECT_EQ(read_decimal(("-" + zeros_32765 + "8").c_str()), -8);
-    EXPECT_EQ(read_decimal((std::string(40000, ' ') + zeros_32765 + "16").c_str()), 16)
-        << "white space does not count";
+    EXPECT_EQ(read_decimal((std::string(40000, ' ') + zeros_32765 + "16").c_str()), 16) << "white space does not count";
     EXPECT_EQ(read_decimal((std::string(32767, '0') + "16").c_str()), 0);
     EXPECT_EQ(read_decimal(("1" + std::string(32766, '0')).c_str()), -1) << "overflow within the limit";
 }
@@ -103,34 +103,33 @@ using testing::invalid_message;
 using testing::power_message;
 using testing::range_message;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ValidateArguments,
-    ::testing::Values(validation_case{"no_argument", {}, 1, count_message, 0},
-                      validation_case{"two_arguments", {"8", "8"}, 1, count_message, 0},
-                      validation_case{"count_before_value", {"abc", "x"}, 1, count_message, 0},
-                      validation_case{"letters", {"abc"}, 2, invalid_message, 0},
-                      validation_case{"empty", {""}, 2, invalid_message, 0},
-                      validation_case{"blanks", {"  "}, 2, invalid_message, 0},
-                      validation_case{"lone_minus", {"-"}, 2, invalid_message, 0},
-                      validation_case{"zero", {"0"}, 3, range_message, 0},
-                      validation_case{"one", {"1"}, 3, range_message, 0},
-                      validation_case{"minus_eight", {"-8"}, 3, range_message, 0},
-                      validation_case{"two_to_21", {"2097152"}, 3, range_message, 0},
-                      validation_case{"just_above", {"1048577"}, 3, range_message, 0},
-                      validation_case{"hexadecimal", {"0x10"}, 3, range_message, 0},
-                      validation_case{"ten_to_20", {"99999999999999999999"}, 3, range_message, 0},
-                      validation_case{"two_to_31", {"2147483648"}, 3, range_message, 0},
-                      validation_case{"twelve", {"12"}, 3, power_message, 0},
-                      validation_case{"thousand", {"1000"}, 3, power_message, 0},
-                      validation_case{"three", {"3"}, 3, power_message, 0},
-                      validation_case{"just_below_top", {"1048575"}, 3, power_message, 0},
-                      validation_case{"two", {"2"}, 0, nullptr, 1},
-                      validation_case{"sixty_four_blank", {" 64"}, 0, nullptr, 6},
-                      validation_case{"sixty_four_plus", {"+64"}, 0, nullptr, 6},
-                      validation_case{"sixty_four_letters", {"64xyz"}, 0, nullptr, 6},
-                      validation_case{"wrapped_sixteen", {"4294967312"}, 0, nullptr, 4},
-                      validation_case{"top", {"1048576"}, 0, nullptr, 20}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ValidateArguments,
+                         ::testing::Values(validation_case{"no_argument", {}, 1, count_message, 0},
+                                           validation_case{"two_arguments", {"8", "8"}, 1, count_message, 0},
+                                           validation_case{"count_before_value", {"abc", "x"}, 1, count_message, 0},
+                                           validation_case{"letters", {"abc"}, 2, invalid_message, 0},
+                                           validation_case{"empty", {""}, 2, invalid_message, 0},
+                                           validation_case{"blanks", {"  "}, 2, invalid_message, 0},
+                                           validation_case{"lone_minus", {"-"}, 2, invalid_message, 0},
+                                           validation_case{"zero", {"0"}, 3, range_message, 0},
+                                           validation_case{"one", {"1"}, 3, range_message, 0},
+                                           validation_case{"minus_eight", {"-8"}, 3, range_message, 0},
+                                           validation_case{"two_to_21", {"2097152"}, 3, range_message, 0},
+                                           validation_case{"just_above", {"1048577"}, 3, range_message, 0},
+                                           validation_case{"hexadecimal", {"0x10"}, 3, range_message, 0},
+                                           validation_case{"ten_to_20", {"99999999999999999999"}, 3, range_message, 0},
+                                           validation_case{"two_to_31", {"2147483648"}, 3, range_message, 0},
+                                           validation_case{"twelve", {"12"}, 3, power_message, 0},
+                                           validation_case{"thousand", {"1000"}, 3, power_message, 0},
+                                           validation_case{"three", {"3"}, 3, power_message, 0},
+                                           validation_case{"just_below_top", {"1048575"}, 3, power_message, 0},
+                                           validation_case{"two", {"2"}, 0, nullptr, 1},
+                                           validation_case{"sixty_four_blank", {" 64"}, 0, nullptr, 6},
+                                           validation_case{"sixty_four_plus", {"+64"}, 0, nullptr, 6},
+                                           validation_case{"sixty_four_letters", {"64xyz"}, 0, nullptr, 6},
+                                           validation_case{"wrapped_sixteen", {"4294967312"}, 0, nullptr, 4},
+                                           validation_case{"top", {"1048576"}, 0, nullptr, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValidateArgumentsPowers, EveryPowerOfTwoInRangeIsAccepted) {
     for (int bits = 1; bits <= 20; ++bits) {

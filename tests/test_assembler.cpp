@@ -23,9 +23,7 @@ using testing::scratch_directory;
 #ifndef FFT_TABLES_AVRA
 
 // Named for its reason, which CTest prints with the name.
-TEST(AvraRoundTrip, SkippedAvraNotInstalled) {
-    GTEST_SKIP() << "avra was not found when the build was configured";
-}
+TEST(AvraRoundTrip, SkippedAvraNotInstalled) { GTEST_SKIP() << "avra was not found when the build was configured"; }
 
 #else
 

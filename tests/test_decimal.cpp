@@ -92,9 +92,12 @@ TEST(DecimalDigits, CountsAtEveryPowerOfTen) {
 // Decimal addition on packed digits, where carries run through several digits
 // and where the digit count grows.
 TEST(PackedDecimal, AddsWithCarriesThroughEveryDigit) {
-    const std::uint32_t pairs[][2] = {{0, 0},       {0, 7},          {9, 1},           {99999, 1},
-                                      {131071, 917504}, {68928, 131072}, {9999999, 1},  {49999999, 50000000},
-                                      {1, 9999998}, {55555555, 44444444}, {12345678, 0}, {999, 999}};
+    const std::uint32_t pairs[][2] = {{0, 0},           {0, 7},
+                                      {9, 1},           {99999, 1},
+                                      {131071, 917504}, {68928, 131072},
+                                      {9999999, 1},     {49999999, 50000000},
+                                      {1, 9999998},     {55555555, 44444444},
+                                      {12345678, 0},    {999, 999}};
     for (const auto& pair : pairs) {
         char text[32];
         char* end = format_packed_decimal(text, add_decimal(pack_decimal(pair[0]), pack_decimal(pair[1])));

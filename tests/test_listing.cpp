@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cstddef>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,9 +22,8 @@ std::string listing_of(const table_layout& layout, int n, const std::vector<std:
     const std::string name = (dir / "table.txt").string();
     auto file = open_listing(name.c_str());
     EXPECT_TRUE(file.has_value());
-    EXPECT_TRUE(write_table(*file, layout, n, items.size(), [&items](char* out, std::size_t i) {
-        return detail::append(out, items[i]);
-    }));
+    EXPECT_TRUE(write_table(*file, layout, n, items.size(),
+                            [&items](char* out, std::size_t i) { return detail::append(out, items[i]); }));
     EXPECT_TRUE(close_listing(*file));
     return read_file(dir / "table.txt");
 }

@@ -75,9 +75,7 @@ void PrintTo(const fx15_case& c, std::ostream* out) { *out << c.name; }
 
 class Fx15 : public ::testing::TestWithParam<fx15_case> {};
 
-TEST_P(Fx15, ScalesBy32767AndTruncatesTowardZero) {
-    EXPECT_EQ(model::fx15(GetParam().x), GetParam().expected);
-}
+TEST_P(Fx15, ScalesBy32767AndTruncatesTowardZero) { EXPECT_EQ(model::fx15(GetParam().x), GetParam().expected); }
 
 auto case_name = [](const auto& info) { return std::string(info.param.name); };
 

@@ -1,9 +1,9 @@
 // The built program, run as a user runs it, in a directory of its own.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +64,8 @@ using testing::invalid_message;
 using testing::power_message;
 using testing::range_message;
 
+// One case a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramArguments,
     ::testing::Values(argument_case{"no_argument", {}, 1, count_message},
@@ -85,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       argument_case{"trailing_text", {"64xyz"}, 0, done},
                       argument_case{"two", {"2"}, 0, done}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ProgramArgumentsWrap, TwoToThe32Plus16WritesTheTablesFor16) {
     scratch_directory wrapped;
@@ -132,16 +135,16 @@ std::string data_rows(const std::string& directive, const std::vector<std::strin
 std::string four_bitrev_tables(int n, const std::vector<std::string>& rows,
                                const std::vector<std::string>& rows_times_four) {
     const std::string head = "\t;Bit reversion for N=" + std::to_string(n);
-    return head + ", word constants\n" + data_rows("\t.dw\t", rows) + "\t\n\n" +  //
-           head + ", word constants *4\n" + data_rows("\t.dw\t", rows_times_four) + "\t\n\n" +
-           head + ", byte constants\n" + data_rows("\t.db\t", rows) + "\t\n\n" +
+    return head + ", word constants\n" + data_rows("\t.dw\t", rows) + "\t\n\n" +                //
+           head + ", word constants *4\n" + data_rows("\t.dw\t", rows_times_four) + "\t\n\n" +  //
+           head + ", byte constants\n" + data_rows("\t.db\t", rows) + "\t\n\n" +                //
            head + ", byte constants *4\n" + data_rows("\t.db\t", rows_times_four) + "\t\n\n";
 }
 
 std::string windows_file(int n, const std::string& hanning, const std::string& hamming, const std::string& blackman) {
     const std::string size = std::to_string(n);
-    return "\t;Hanning window for N=" + size + " [fx 1.15]\n" + hanning + "\t\n\n" +
-           "\t;Hamming window for N=" + size + " [fx 1.15]\n" + hamming + "\t\n\n" +
+    return "\t;Hanning window for N=" + size + " [fx 1.15]\n" + hanning + "\t\n\n" +  //
+           "\t;Hamming window for N=" + size + " [fx 1.15]\n" + hamming + "\t\n\n" +  //
            "\t;Blackman window for N=" + size + " [fx 1.15]\n" + blackman + "\t\n\n";
 }
 
@@ -150,7 +153,8 @@ const std::string sincos_header = "\t;sin(w), cos(w) values for w=<0,pi) for N="
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ProgramExactFiles,
     ::testing::Values(
-        exact_case{2, four_bitrev_tables(2, {"0,1,"}, {"0*4,1*4,"}), sincos_header + "2 [fx 1.15]\n\t.dw\t     0, 32767,",
+        exact_case{2, four_bitrev_tables(2, {"0,1,"}, {"0*4,1*4,"}),
+                   sincos_header + "2 [fx 1.15]\n\t.dw\t     0, 32767,",
                    windows_file(2, "\t.dw\t     0, 32767,", "\t.dw\t  2621, 32767,", "\t.dw\t     0, 32766,")},
         exact_case{4, four_bitrev_tables(4, {"0,2,1,3,"}, {"0*4,2*4,1*4,3*4,"}),
                    sincos_header + "4 [fx 1.15]\n\t.dw\t     0, 32767, 32767,     0,",
@@ -164,10 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         exact_case{16,
                    four_bitrev_tables(16, {"0,8,4,12,2,10,6,14\n", "1,9,5,13,3,11,7,15\n"},
                                       {"0*4,8*4,4*4,12*4,2*4,10*4,6*4,14*4\n", "1*4,9*4,5*4,13*4,3*4,11*4,7*4,15*4\n"}),
-                   sincos_header +
-                       "16 [fx 1.15]\n"
-                       "\t.dw\t     0, 32767, 12539, 30272, 23169, 23169, 30272, 12539\n"
-                       "\t.dw\t 32767,     0, 30272,-12539, 23169,-23169, 12539,-30272\n",
+                   sincos_header + "16 [fx 1.15]\n"
+                                   "\t.dw\t     0, 32767, 12539, 30272, 23169, 23169, 30272, 12539\n"
+                                   "\t.dw\t 32767,     0, 30272,-12539, 23169,-23169, 12539,-30272\n",
                    windows_file(16,
                                 "\t.dw\t     0,  1247,  4798, 10113, 16383, 22653, 27968, 31519\n"
                                 "\t.dw\t 32767, 31519, 27968, 22653, 16383, 10113,  4798,  1247\n",
@@ -196,8 +199,9 @@ void check_bitrev(const std::string& text, std::int32_t n, int bits) {
         ASSERT_EQ(table.items.size(), static_cast<std::size_t>(n));
         const bool times_four = t % 2 == 1;
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::string expected = std::to_string(testing::reversed_bit_by_bit(static_cast<std::uint32_t>(i), bits)) +
-                                         (times_four ? "*4" : "");
+            const std::string expected =
+                std::to_string(testing::reversed_bit_by_bit(static_cast<std::uint32_t>(i), bits)) +
+                (times_four ? "*4" : "");
             ASSERT_EQ(table.items[static_cast<std::size_t>(i)], expected) << "item " << i;
         }
     }

@@ -8,9 +8,7 @@ namespace fft_tables {
 namespace {
 
 // Exactly the six characters "%d" skips; a locale's isspace could add others.
-bool is_white_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -53,8 +51,7 @@ std::optional<std::int32_t> read_decimal(const char* text) {
         low = 0u - low;
     }
     // Two's complement without relying on an implementation-defined conversion.
-    return low <= INT32_MAX ? static_cast<std::int32_t>(low)
-                            : -static_cast<std::int32_t>(~low) - 1;
+    return low <= INT32_MAX ? static_cast<std::int32_t>(low) : -static_cast<std::int32_t>(~low) - 1;
 }
 
 validation validate_arguments(int argc, const char* const argv[]) {

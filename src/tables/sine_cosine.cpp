@@ -12,8 +12,8 @@ namespace {
 
 // Each item is a sine/cosine pair, so a row of four holds eight words. The
 // table has no terminator: the file ends right after the last item.
-constexpr table_layout sine_cosine_layout{
-    "\t;sin(w), cos(w) values for w=<0,pi) for N=%d [fx 1.15]\n", word_directive, 4, false};
+constexpr table_layout sine_cosine_layout{"\t;sin(w), cos(w) values for w=<0,pi) for N=%d [fx 1.15]\n", word_directive,
+                                          4, false};
 
 constexpr int value_width = 6;
 

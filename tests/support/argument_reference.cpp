@@ -14,9 +14,7 @@ std::string normalized(const std::string& digits) {
     return first == std::string::npos ? "0" : digits.substr(first);
 }
 
-bool less(const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
+bool less(const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; }
 
 std::string add(const std::string& a, const std::string& b) {
     std::string sum;
@@ -64,9 +62,7 @@ std::string remainder(const std::string& a, const std::string& m) {
     return r;
 }
 
-bool is_white_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 namespace fft_tables::testing {
 
 inline std::vector<std::string> argument_seeds() {
+    // Adjacent literals keep a hex escape from taking the digit after it.
+    // clang-format off
     std::vector<std::string> seeds{
         "", " ", "\t\n\v\f\r64", "\t\n\v\f\r", "+", "-", "+-8", "- 8", "+64", "-64", "64", "64xyz", "16.0",
         "1e3", "0x10", "abc", "0", "1", "2", "3", "12", "1000", "1048575", "1048576", "1048577", "2097152",
@@ -19,6 +21,7 @@ inline std::vector<std::string> argument_seeds() {
         "100000000000000000000", "\xff" "8", "8\xff", "\x80", "\xa0" "8", "\xc2\xa0" "8", "\x1c" "8",
         "\xe9" "16", "16\xe9\x80",
     };
+    // clang-format on
     for (const std::size_t length : {32766, 32767, 32768}) {
         seeds.push_back(std::string(length - 2, '0') + "16");
         seeds.push_back("+" + std::string(length - 3, '0') + "16");

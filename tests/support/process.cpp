@@ -54,8 +54,8 @@ std::string quote_argument(const std::string& argument) {
 
 HANDLE inheritable_file(const std::filesystem::path& path) {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
-    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
 }  // namespace
@@ -81,8 +81,8 @@ program_run run_program(const std::filesystem::path& program, const std::vector<
     PROCESS_INFORMATION process{};
     const std::string program_name = program.string();
     const std::string working_directory = directory.string();
-    const BOOL started = CreateProcessA(program_name.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, working_directory.c_str(), &startup, &process);
+    const BOOL started = CreateProcessA(program_name.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        working_directory.c_str(), &startup, &process);
     CloseHandle(out);
     CloseHandle(err);
     if (!started) {
