@@ -35,14 +35,14 @@ inline constexpr char digit_pairs[] =
 // The digits of value, ending at `end`: the caller has sized the number.
 inline void fill_digits(char* end, std::uint32_t value) {
     while (value >= 100) {
-        const std::uint32_t pair = value % 100;
+        const std::size_t pair = value % 100;
         value /= 100;
         end -= 2;
         std::memcpy(end, digit_pairs + pair * 2, 2);
     }
     if (value >= 10) {
         end -= 2;
-        std::memcpy(end, digit_pairs + value * 2, 2);
+        std::memcpy(end, digit_pairs + std::size_t{value} * 2, 2);
     } else {
         *--end = static_cast<char>('0' + value);
     }

@@ -10,18 +10,18 @@ namespace fft_tables {
 namespace {
 
 struct bit_reversal_table {
-    std::int32_t largest_n;  // written only up to this N, where the values fit its directive
     table_layout layout;
-    bool times_four;  // "%d*4": the multiplication is left to the assembler
+    std::int32_t largest_n;  // written only up to this N, where the values fit its directive
+    bool times_four;         // "%d*4": the multiplication is left to the assembler
 };
 
 constexpr std::size_t row_width = 8;
 
 constexpr bit_reversal_table bit_reversal_tables[] = {
-    {1048576, {"\t;Bit reversion for N=%d, word constants\n", word_directive, row_width, true}, false},
-    {1048576, {"\t;Bit reversion for N=%d, word constants *4\n", word_directive, row_width, true}, true},
-    {256, {"\t;Bit reversion for N=%d, byte constants\n", byte_directive, row_width, true}, false},
-    {64, {"\t;Bit reversion for N=%d, byte constants *4\n", byte_directive, row_width, true}, true},
+    {{"\t;Bit reversion for N=%d, word constants\n", word_directive, row_width, true}, 1048576, false},
+    {{"\t;Bit reversion for N=%d, word constants *4\n", word_directive, row_width, true}, 1048576, true},
+    {{"\t;Bit reversion for N=%d, byte constants\n", byte_directive, row_width, true}, 256, false},
+    {{"\t;Bit reversion for N=%d, byte constants *4\n", byte_directive, row_width, true}, 64, true},
 };
 
 // The decimal texts of bit_reverse(i, bits) for i = 0, 1, 2, ... in turn. Item
