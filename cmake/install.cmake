@@ -1,11 +1,35 @@
-# The install tree, the CMake package for downstream builds, and the Debian
-# package made from them by cpack.
+# The install tree, the CMake package for downstream builds, and the packages
+# cpack makes of them: a Debian package on Linux, a ZIP for Windows. The
+# version everywhere is the project's own, from project(VERSION).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+set(FFT_TABLES_MANUAL ${PROJECT_BINARY_DIR}/fft-tables.1)
+configure_file(${PROJECT_SOURCE_DIR}/doc/fft-tables.1.in ${FFT_TABLES_MANUAL} @ONLY)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+    include(cmake/windows_package.cmake)
+    return()
+endif()
+
 install(TARGETS fft-tables EXPORT fft-tablesTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/fft-tables.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# In the Debian package the licence is the copyright file instead.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+
+# Manual pages are installed compressed, as Debian policy asks: gzip -9n, no
+# name or time stamp in the header, so the same page gives the same bytes.
+find_program(FFT_TABLES_GZIP gzip)
+if(FFT_TABLES_GZIP)
+    add_custom_command(OUTPUT ${FFT_TABLES_MANUAL}.gz
+                       COMMAND ${CMAKE_COMMAND} -DGZIP=${FFT_TABLES_GZIP} -DIN=${FFT_TABLES_MANUAL}
+                               -DOUT=${FFT_TABLES_MANUAL}.gz -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+                       DEPENDS ${FFT_TABLES_MANUAL} ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake VERBATIM)
+    add_custom_target(fft_tables_manual ALL DEPENDS ${FFT_TABLES_MANUAL}.gz)
+    install(FILES ${FFT_TABLES_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+    install(FILES ${FFT_TABLES_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 # <prefix>/lib/cmake is searched by find_package on every platform, and a
 # package holding only a program belongs to no multiarch library directory.
@@ -20,13 +44,4 @@ install(FILES ${PROJECT_BINARY_DIR}/fft-tablesConfig.cmake ${PROJECT_BINARY_DIR}
               ${PROJECT_SOURCE_DIR}/cmake/fft-tablesGenerate.cmake
         DESTINATION ${FFT_TABLES_PACKAGE_DIR})
 
-set(CPACK_PACKAGE_NAME fft-tables)
-set(CPACK_PACKAGE_VENDOR "fft-tables maintainers")
-set(CPACK_PACKAGE_CONTACT "fft-tables maintainers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+include(cmake/debian_package.cmake)

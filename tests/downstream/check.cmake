@@ -37,10 +37,17 @@ set(downstream "${WORK}/downstream")
 file(REMOVE_RECURSE "${WORK}")
 
 run(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${prefix}")
-foreach(installed bin/fft-tables share/man/man1/fft-tables.1 share/doc/fft-tables/README.md
+foreach(installed bin/fft-tables share/man/man1/fft-tables.1.gz share/doc/fft-tables/README.md
+                  share/doc/fft-tables/LICENSE
                   lib/cmake/fft-tables/fft-tablesConfig.cmake lib/cmake/fft-tables/fft-tablesConfigVersion.cmake)
     if(NOT EXISTS "${prefix}/${installed}")
         message(FATAL_ERROR "the install lacks ${installed}")
+    endif()
+endforeach()
+# The Debian package's own documents stay out of a plain install.
+foreach(absent share/doc/fft-tables/copyright share/doc/fft-tables/changelog.gz)
+    if(EXISTS "${prefix}/${absent}")
+        message(FATAL_ERROR "a plain install holds ${absent}")
     endif()
 endforeach()
 

@@ -19,8 +19,9 @@ execute_process(COMMAND dpkg-deb -c ${packages} RESULT_VARIABLE result OUTPUT_VA
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -c failed:\n${contents}")
 endif()
-foreach(expected "./usr/bin/fft-tables" "./usr/share/man/man1/fft-tables.1"
-                 "./usr/lib/cmake/fft-tables/fft-tablesConfig.cmake")
+foreach(expected "./usr/bin/fft-tables" "./usr/share/man/man1/fft-tables.1.gz"
+                 "./usr/lib/cmake/fft-tables/fft-tablesConfig.cmake" "./usr/share/doc/fft-tables/copyright"
+                 "./usr/share/doc/fft-tables/changelog.gz")
     string(FIND "${contents}" "${expected}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the package lacks ${expected}:\n${contents}")

@@ -1,0 +1,68 @@
+# cmake -DBUILD=<project build tree> -DWORK=<scratch> -DCPACK=<cpack> -DUNZIP=<unzip>
+#       -DEMULATOR=<command running a Windows program> -P check_zip.cmake
+#
+# Makes the Windows ZIP, unpacks it, checks what it holds and that its texts
+# have CR LF line ends, and runs the program from it.
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/unpacked" "${WORK}/run")
+execute_process(COMMAND "${CPACK}" -G ZIP --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cpack failed:\n${output}")
+endif()
+file(GLOB archives "${WORK}/*.zip")
+list(LENGTH archives count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one .zip, found: ${archives}")
+endif()
+execute_process(COMMAND "${UNZIP}" -q ${archives} -d "${WORK}/unpacked" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "unzip failed on ${archives}")
+endif()
+file(GLOB_RECURSE unpacked RELATIVE "${WORK}/unpacked" "${WORK}/unpacked/*")
+list(SORT unpacked)
+message(STATUS "${archives}: ${unpacked}")
+file(GLOB folder "${WORK}/unpacked/*")
+list(LENGTH folder count)
+if(NOT count EQUAL 1 OR NOT IS_DIRECTORY "${folder}")
+    message(FATAL_ERROR "expected the files in one folder, found: ${unpacked}")
+endif()
+
+foreach(name fft-tables.exe LICENSE.txt README.txt MANUAL.txt)
+    if(NOT EXISTS "${folder}/${name}")
+        message(FATAL_ERROR "the ZIP lacks ${name}")
+    endif()
+endforeach()
+# Read as bytes: file(READ) would drop the CR of each CR LF.
+foreach(name LICENSE.txt README.txt MANUAL.txt)
+    file(READ "${folder}/${name}" bytes HEX)
+    string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+    string(REGEX MATCHALL "0a " line_feeds "${bytes}")
+    string(REGEX MATCHALL "0d 0a " line_ends "${bytes}")
+    list(LENGTH line_feeds line_feed_count)
+    list(LENGTH line_ends line_end_count)
+    if(line_feed_count EQUAL 0 OR NOT line_feed_count EQUAL line_end_count)
+        message(FATAL_ERROR "${name}: ${line_feed_count} line feeds, ${line_end_count} of them after a CR")
+    endif()
+endforeach()
+# Plain text: the synopsis, and no backspace of an overstruck character.
+file(READ "${folder}/MANUAL.txt" manual)
+string(ASCII 8 backspace)
+string(FIND "${manual}" "${backspace}" overstrike)
+if(NOT manual MATCHES "fft-tables N" OR NOT overstrike EQUAL -1)
+    message(FATAL_ERROR "MANUAL.txt is not the manual as plain text:\n${manual}")
+endif()
+
+execute_process(COMMAND ${EMULATOR} "${folder}/fft-tables.exe" 8 WORKING_DIRECTORY "${WORK}/run"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output)
+# (execute_process gives the line end as LF, whatever it was.)
+if(NOT result EQUAL 0 OR NOT output MATCHES "^All done \\.\\.\\.\r?\n$")
+    message(FATAL_ERROR "the unpacked program ended with ${result}, printing \"${output}\"")
+endif()
+foreach(name bitrev.txt sincos.txt windows.txt)
+    if(NOT EXISTS "${WORK}/run/${name}")
+        message(FATAL_ERROR "the unpacked program did not write ${name}")
+    endif()
+endforeach()
