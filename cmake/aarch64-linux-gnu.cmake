@@ -1,4 +1,5 @@
-# 64-bit ARM (AArch64): long double is IEEE binary128; Debian's g++-aarch64-linux-gnu, tested under qemu-aarch64.
+# 64-bit ARM (AArch64), where long double is IEEE binary128.
+# Debian's g++-aarch64-linux-gnu, tests under qemu-aarch64.
 set(FFT_TABLES_TRIPLE aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(FFT_TABLES_QEMU qemu-aarch64)

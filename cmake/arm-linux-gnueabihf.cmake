@@ -1,4 +1,5 @@
-# 32-bit ARM with hardware floating point: long double is double; Debian's g++-arm-linux-gnueabihf, tested under qemu-arm.
+# 32-bit ARM with hardware floating point, where long double is double.
+# Debian's g++-arm-linux-gnueabihf, tests under qemu-arm.
 set(FFT_TABLES_TRIPLE arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR armv7)
 set(FFT_TABLES_QEMU qemu-arm)

@@ -1,4 +1,5 @@
-# IBM Z, big-endian: long double is IEEE binary128; Debian's g++-s390x-linux-gnu, tested under qemu-s390x.
+# IBM Z, big-endian, where long double is IEEE binary128.
+# Debian's g++-s390x-linux-gnu, tests under qemu-s390x.
 set(FFT_TABLES_TRIPLE s390x-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(FFT_TABLES_QEMU qemu-s390x)
