@@ -16,12 +16,14 @@
 
 namespace fft_tables::testing {
 
+std::filesystem::path program_path() { return built_program("fft-tables"); }
+
 #ifdef _WIN32
 
-std::filesystem::path program_path() {
+std::filesystem::path built_program(const std::string& name) {
     wchar_t self[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return std::filesystem::path(std::wstring(self, length)).parent_path() / "fft-tables.exe";
+    return std::filesystem::path(std::wstring(self, length)).parent_path() / (name + ".exe");
 }
 
 namespace {
@@ -98,8 +100,8 @@ program_run run_program(const std::filesystem::path& program, const std::vector<
 
 #else
 
-std::filesystem::path program_path() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fft-tables";
+std::filesystem::path built_program(const std::string& name) {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
 }
 
 program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,

@@ -16,6 +16,9 @@ struct program_run {
 // The fft-tables executable built beside the running test program.
 std::filesystem::path program_path();
 
+// Another program built there, by its name without a suffix.
+std::filesystem::path built_program(const std::string& name);
+
 // Runs `program` with exactly these arguments (no shell in between) in the
 // working directory `directory`.
 program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,

@@ -1,0 +1,22 @@
+// The tables as the program writes them, read back as numbers.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace fft_tables::testing {
+
+struct generated_tables {
+    std::int32_t n = 0;
+    std::vector<std::int32_t> bit_reversal;  // the word table
+    std::vector<std::int32_t> sine;          // q = 0 .. N/2-1
+    std::vector<std::int32_t> cosine;
+    std::vector<std::int32_t> windows[3];  // Hanning, Hamming, Blackman
+};
+
+// Runs fft-tables N in `directory` and reads the three files it writes there;
+// a failed run or a file out of shape fails the calling test.
+generated_tables generate_tables(std::int32_t n, const std::filesystem::path& directory);
+
+}  // namespace fft_tables::testing

@@ -1,0 +1,197 @@
+// The Q15 FFT example, driven by the generated files: its spectrum against a
+// double-precision DFT of the same input, and its handling of bad input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/generated_tables.hpp"
+#include "support/process.hpp"
+#include "support/reference_fft.hpp"
+#include "support/scratch.hpp"
+
+namespace fft_tables {
+namespace {
+
+using testing::built_program;
+using testing::generate_tables;
+using testing::generated_tables;
+using testing::run_program;
+using testing::scratch_directory;
+
+namespace fs = std::filesystem;
+
+const char* const window_names[] = {"none", "hanning", "hamming", "blackman"};
+
+// The largest error of a bin, in LSB of either part, that the example may
+// show against the exact DFT of its input, divided by N: 0.75 LSB a stage,
+// less half an LSB. Each stage truncates its halved sums and rounds its
+// products, and its twiddles, truncated toward zero like every table value,
+// are a little short of unit length, which shrinks a strong bin by up to half
+// an LSB a stage. Measured over every window and tone below, the largest
+// error is 3.3 LSB at N = 64, 5.9 at 1024 and 8.9 at 16384, against bounds of
+// 4, 7 and 10.
+double error_bound(std::int32_t n) { return 0.75 * std::log2(static_cast<double>(n)) - 0.5; }
+
+// The example's input, as it describes it: the tone (c(m) + j s(m)) / 2 in
+// integer arithmetic, m = K n mod N, weighted by the window in Q15.
+std::vector<std::complex<double>> tone(const generated_tables& tables, int window, std::int32_t k) {
+    const std::int32_t n = tables.n;
+    const std::int32_t half = n / 2;
+    std::vector<std::complex<double>> x;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t m = static_cast<std::int32_t>(static_cast<std::int64_t>(k) * i % n);
+        const std::int32_t c = m < half ? tables.cosine[m] : -tables.cosine[m - half];
+        const std::int32_t s = m < half ? tables.sine[m] : -tables.sine[m - half];
+        std::int32_t re = c / 2;
+        std::int32_t im = s / 2;
+        if (window > 0) {
+            const std::int32_t w = tables.windows[window - 1][i];
+            re = (re * w + (1 << 14)) >> 15;
+            im = (im * w + (1 << 14)) >> 15;
+        }
+        x.emplace_back(re, im);
+    }
+    return x;
+}
+
+std::vector<std::complex<double>> parse_bins(const std::string& out) {
+    std::vector<std::complex<double>> bins;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        long re = 0;
+        long im = 0;
+        std::string rest;
+        if (!(fields >> re >> im) || (fields >> rest)) {
+            ADD_FAILURE() << "not a \"re im\" line: " << line;
+            return {};
+        }
+        bins.emplace_back(static_cast<double>(re), static_cast<double>(im));
+    }
+    return bins;
+}
+
+struct spectrum_case {
+    int bits;
+    int window;  // 0 none, then Hanning, Hamming, Blackman
+};
+
+void PrintTo(const spectrum_case& c, std::ostream* out) { *out << (1 << c.bits) << ' ' << window_names[c.window]; }
+
+class Q15Example : public ::testing::TestWithParam<spectrum_case> {};
+
+TEST_P(Q15Example, SpectrumIsTheDftOverNWithinTheBound) {
+    const std::int32_t n = std::int32_t{1} << GetParam().bits;
+    const int window = GetParam().window;
+    scratch_directory dir;
+    const generated_tables tables = generate_tables(n, dir.path());
+    ASSERT_EQ(tables.n, n);
+    // Tones low, odd, past the quarter and near the top: at least six bins
+    // from their mirror image N - K, beyond the widest main lobe (Blackman's,
+    // three bins each side).
+    for (const std::int32_t k : {3, 7, n / 4 + 3, n - 5}) {
+        SCOPED_TRACE("K=" + std::to_string(k));
+        const auto run = run_program(built_program("q15-fft"), {window_names[window], std::to_string(k)}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto bins = parse_bins(run.out);
+        ASSERT_EQ(bins.size(), static_cast<std::size_t>(n));
+        auto exact = testing::reference_dft(tone(tables, window, k));
+        double worst = 0;
+        for (std::int32_t b = 0; b < n; ++b) {
+            const std::complex<double> expected = exact[b] / static_cast<double>(n);
+            worst = std::max(
+                {worst, std::abs(bins[b].real() - expected.real()), std::abs(bins[b].imag() - expected.imag())});
+        }
+        EXPECT_LE(worst, error_bound(n));
+        // The tone lands in bin K, the strongest, and not in its mirror image,
+        // which a twiddle of the wrong sign would fill instead.
+        std::int32_t strongest = 0;
+        for (std::int32_t b = 1; b < n; ++b) {
+            strongest = std::abs(bins[b]) > std::abs(bins[strongest]) ? b : strongest;
+        }
+        EXPECT_EQ(strongest, k);
+        EXPECT_GT(std::abs(bins[k]), window == 0 ? 16383 - error_bound(n) : 4000);
+        EXPECT_LE(std::abs(bins[n - k]), error_bound(n) * std::sqrt(2.0));
+    }
+}
+
+std::vector<spectrum_case> spectrum_cases() {
+    std::vector<spectrum_case> cases;
+    for (const int bits : {6, 10, 14}) {
+        for (int window = 0; window < 4; ++window) {
+            cases.push_back({bits, window});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndWindows, Q15Example, ::testing::ValuesIn(spectrum_cases()), [](const auto& info) {
+    return "N" + std::to_string(1 << info.param.bits) + "_" + window_names[info.param.window];
+});
+
+// ---------------------------------------------------------------- bad input
+
+struct bad_input_case {
+    const char* name;
+    void (*spoil)(const fs::path& directory);  // done to the files of N = 64
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;  // the start of what the example says on standard error
+};
+
+void PrintTo(const bad_input_case& c, std::ostream* out) { *out << c.name; }
+
+void leave_alone(const fs::path&) {}
+void remove_windows(const fs::path& directory) { fs::remove(directory / "windows.txt"); }
+void truncate_sincos(const fs::path& directory) { fs::resize_file(directory / "sincos.txt", 300); }
+void truncate_windows(const fs::path& directory) { fs::resize_file(directory / "windows.txt", 900); }
+void garble_bitrev(const fs::path& directory) {
+    std::ofstream(directory / "bitrev.txt") << "\t;Bit reversion\n\t.dw\tx,y\n";
+}
+void index_out_of_range(const fs::path& directory) {
+    std::ofstream(directory / "bitrev.txt") << "\t;Bit reversion for N=2, word constants\n\t.dw\t0,7,\t\n\n";
+    std::ofstream(directory / "sincos.txt") << "\t;sin(w), cos(w) values for w=<0,pi) for N=2 [fx 1.15]\n"
+                                               "\t.dw\t     0, 32767,";
+}
+
+const bad_input_case bad_input_cases[] = {
+    {"no_arguments", leave_alone, {}, 1, "q15-fft: usage:"},
+    {"unknown_window", leave_alone, {"hann", "1"}, 1, "q15-fft: unknown window \"hann\""},
+    {"k_equal_to_n", leave_alone, {"none", "64"}, 1, "q15-fft: K must be an integer from 0 to 63"},
+    {"k_negative", leave_alone, {"none", "-1"}, 1, "q15-fft: K must be"},
+    {"k_not_a_number", leave_alone, {"none", "3x"}, 1, "q15-fft: K must be"},
+    {"missing_file", remove_windows, {"none", "1"}, 2, "q15-fft: cannot read windows.txt"},
+    {"truncated_sine_cosine_table", truncate_sincos, {"none", "1"}, 3, "q15-fft: bitrev.txt and sincos.txt do not"},
+    {"truncated_window_table", truncate_windows, {"blackman", "1"}, 3, "q15-fft: windows.txt holds no complete"},
+    {"not_a_table", garble_bitrev, {"none", "1"}, 3, "q15-fft: bitrev.txt is not a table file"},
+    {"index_past_the_table", index_out_of_range, {"none", "1"}, 3, "q15-fft: bitrev.txt and sincos.txt do not"},
+};
+
+class Q15ExampleBadInput : public ::testing::TestWithParam<bad_input_case> {};
+
+TEST_P(Q15ExampleBadInput, SaysWhatIsWrongWithItsStatus) {
+    const auto& c = GetParam();
+    scratch_directory dir;
+    ASSERT_EQ(run_program({"64"}, dir.path()).status, 0);
+    c.spoil(dir.path());
+    const auto run = run_program(built_program("q15-fft"), c.arguments, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Q15ExampleBadInput, ::testing::ValuesIn(bad_input_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fft_tables
