@@ -3,18 +3,8 @@
 # Makes the Debian package of the install and checks what it holds.
 cmake_minimum_required(VERSION 3.25)
 
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND "${CPACK}" -G DEB --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "cpack failed:\n${output}")
-endif()
-file(GLOB packages "${WORK}/*.deb")
-list(LENGTH packages count)
-if(NOT count EQUAL 1)
-    message(FATAL_ERROR "expected one .deb, found: ${packages}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/make_package.cmake)
+make_package(DEB deb packages)
 execute_process(COMMAND dpkg-deb -c ${packages} RESULT_VARIABLE result OUTPUT_VARIABLE contents ERROR_VARIABLE contents)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -c failed:\n${contents}")

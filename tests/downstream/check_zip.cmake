@@ -5,18 +5,9 @@
 # have CR LF line ends, and runs the program from it.
 cmake_minimum_required(VERSION 3.25)
 
-file(REMOVE_RECURSE "${WORK}")
+include(${CMAKE_CURRENT_LIST_DIR}/make_package.cmake)
+make_package(ZIP zip archives)
 file(MAKE_DIRECTORY "${WORK}/unpacked" "${WORK}/run")
-execute_process(COMMAND "${CPACK}" -G ZIP --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "cpack failed:\n${output}")
-endif()
-file(GLOB archives "${WORK}/*.zip")
-list(LENGTH archives count)
-if(NOT count EQUAL 1)
-    message(FATAL_ERROR "expected one .zip, found: ${archives}")
-endif()
 execute_process(COMMAND "${UNZIP}" -q ${archives} -d "${WORK}/unpacked" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "unzip failed on ${archives}")
