@@ -1,9 +1,11 @@
-# cmake -DIN=<CHANGELOG.md> -DOUT=<changelog> -DPACKAGE=<name> -DMAINTAINER=<Name <address>> -P debian_changelog.cmake
+# cmake -DIN=<CHANGELOG.md> -DOUT=<changelog> -DPACKAGE=<name> -DVERSION=<version>
+#       -DMAINTAINER=<Name <address>> -P debian_changelog.cmake
 #
 # CHANGELOG.md in the format of Debian changelogs, which Debian's tools parse:
 # one entry per "## <version> - <YYYY-MM-DD>" section, each paragraph or list
 # item of it a "  * " item, and the trailer line with the date in RFC 5322
-# form.
+# form. The newest entry must be the project's version: a release whose
+# changelog does not tell of it fails to build its package.
 cmake_minimum_required(VERSION 3.25)
 
 # The day of the week of a Gregorian date, by Zeller's congruence.
@@ -25,11 +27,15 @@ file(STRINGS "${IN}" lines)
 set(text "")
 set(trailer "")
 set(in_entry FALSE)
+set(newest "")
 set(new_item TRUE)
 foreach(line IN LISTS lines)
     string(REPLACE "`" "" line "${line}")
     if(line MATCHES "^## ([^ ]+) - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
         set(version ${CMAKE_MATCH_1})
+        if(NOT newest)
+            set(newest ${version})
+        endif()
         set(year ${CMAKE_MATCH_2})
         math(EXPR month "${CMAKE_MATCH_3}")
         math(EXPR day "${CMAKE_MATCH_4}")
@@ -55,8 +61,8 @@ foreach(line IN LISTS lines)
         string(APPEND text "    ${line}\n")
     endif()
 endforeach()
-if(text STREQUAL "")
-    message(FATAL_ERROR "${IN} has no \"## <version> - <date>\" section")
+if(NOT newest STREQUAL VERSION)
+    message(FATAL_ERROR "${IN}: the newest entry is \"${newest}\", the project's version ${VERSION}")
 endif()
 string(REGEX REPLACE "\n+$" "\n" trailer "${trailer}")
 file(WRITE "${OUT}" "${text}${trailer}")

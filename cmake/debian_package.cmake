@@ -34,7 +34,8 @@ set(FFT_TABLES_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog)
 if(FFT_TABLES_GZIP)
     add_custom_command(OUTPUT ${FFT_TABLES_CHANGELOG}.gz
                        COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUT=${FFT_TABLES_CHANGELOG}
-                               -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${FFT_TABLES_PACKAGE_CONTACT}
+                               -DPACKAGE=${PROJECT_NAME} -DVERSION=${PROJECT_VERSION}
+                               -DMAINTAINER=${FFT_TABLES_PACKAGE_CONTACT}
                                -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
                        COMMAND ${CMAKE_COMMAND} -DGZIP=${FFT_TABLES_GZIP} -DIN=${FFT_TABLES_CHANGELOG}
                                -DOUT=${FFT_TABLES_CHANGELOG}.gz -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
