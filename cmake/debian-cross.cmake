@@ -15,5 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every foreign program, the tests and the program they start, runs through
 # the emulator named here, with the target's libraries from Debian's cross
-# packages. Nothing is registered with the kernel (no binfmt_misc).
+# packages. The build registers no binfmt_misc handler, and needs none: that
+# would be kernel-wide. Install qemu-user without its recommended
+# qemu-user-binfmt, which registers one.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${FFT_TABLES_QEMU} -L /usr/${FFT_TABLES_TRIPLE})
