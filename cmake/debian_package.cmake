@@ -32,25 +32,19 @@ install(FILES ${PROJECT_BINARY_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL
 
 set(FFT_TABLES_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog)
 if(FFT_TABLES_GZIP)
-    add_custom_command(OUTPUT ${FFT_TABLES_CHANGELOG}.gz
+    add_custom_command(OUTPUT ${FFT_TABLES_CHANGELOG}
                        COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUT=${FFT_TABLES_CHANGELOG}
                                -DPACKAGE=${PROJECT_NAME} -DVERSION=${PROJECT_VERSION}
                                -DMAINTAINER=${FFT_TABLES_PACKAGE_CONTACT}
                                -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
-                       COMMAND ${CMAKE_COMMAND} -DGZIP=${FFT_TABLES_GZIP} -DIN=${FFT_TABLES_CHANGELOG}
-                               -DOUT=${FFT_TABLES_CHANGELOG}.gz -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
                        DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
-                               ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
                        VERBATIM)
-    add_custom_target(fft_tables_changelog ALL DEPENDS ${FFT_TABLES_CHANGELOG}.gz)
+    fft_tables_gzip(${FFT_TABLES_CHANGELOG} fft_tables_changelog)
     install(FILES ${FFT_TABLES_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 
-set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VENDOR "The fft-tables authors")
 set(CPACK_PACKAGE_CONTACT "${FFT_TABLES_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # The extended description, in lines Debian's tools show as they are.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "fft-tables writes the lookup tables that a fixed-point radix-2 Fast"
@@ -63,7 +57,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
-set(CPACK_STRIP_FILES ON)
 # One package of the install and Debian's documents, without the plain
 # install's licence file.
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -7,6 +7,12 @@ include(CMakePackageConfigHelpers)
 set(FFT_TABLES_MANUAL ${PROJECT_BINARY_DIR}/fft-tables.1)
 configure_file(${PROJECT_SOURCE_DIR}/doc/fft-tables.1.in ${FFT_TABLES_MANUAL} @ONLY)
 
+# What every package says of itself; the packaging files add their own.
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "The fft-tables authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_STRIP_FILES ON)
+
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     include(cmake/windows_package.cmake)
     return()
@@ -17,15 +23,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 # In the Debian package the licence is the copyright file instead.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 
-# Manual pages are installed compressed, as Debian policy asks: gzip -9n, no
-# name or time stamp in the header, so the same page gives the same bytes.
+# Files compressed as Debian policy asks: gzip -9n, no name or time stamp in
+# the header, so the same content gives the same bytes.
 find_program(FFT_TABLES_GZIP gzip)
+
+# fft_tables_gzip(<input> <target>): <input>.gz, made by the target.
+function(fft_tables_gzip input target)
+    add_custom_command(OUTPUT ${input}.gz
+                       COMMAND ${CMAKE_COMMAND} -DGZIP=${FFT_TABLES_GZIP} -DIN=${input} -DOUT=${input}.gz
+                               -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+                       DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${input}.gz)
+endfunction()
+
 if(FFT_TABLES_GZIP)
-    add_custom_command(OUTPUT ${FFT_TABLES_MANUAL}.gz
-                       COMMAND ${CMAKE_COMMAND} -DGZIP=${FFT_TABLES_GZIP} -DIN=${FFT_TABLES_MANUAL}
-                               -DOUT=${FFT_TABLES_MANUAL}.gz -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
-                       DEPENDS ${FFT_TABLES_MANUAL} ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake VERBATIM)
-    add_custom_target(fft_tables_manual ALL DEPENDS ${FFT_TABLES_MANUAL}.gz)
+    fft_tables_gzip(${FFT_TABLES_MANUAL} fft_tables_manual)
     install(FILES ${FFT_TABLES_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
     install(FILES ${FFT_TABLES_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -3,12 +3,11 @@
 // checking all twenty sizes is the whole proof.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "support/bit_by_bit.hpp"
+#include "support/extended.hpp"
 #include "support/scratch.hpp"
 #include "tables/generators.hpp"
 
@@ -18,16 +17,12 @@ namespace {
 using testing::read_file;
 using testing::scratch_directory;
 
-#if LDBL_MANT_DIG >= 64
+#if FFT_TABLES_HAS_EXTENDED
 // Runs a generator in a directory of its own, where it writes its file.
 std::string generated(const char* name, outcome (*generate)(std::int32_t, arithmetic), std::int32_t n,
                       arithmetic values) {
     scratch_directory dir;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    const outcome result = generate(n, values);
-    std::filesystem::current_path(previous);
-    EXPECT_EQ(result, outcome::written);
+    EXPECT_EQ(testing::in_directory(dir.path(), [&] { return generate(n, values); }), outcome::written);
     return read_file(dir / name);
 }
 
@@ -52,9 +47,7 @@ INSTANTIATE_TEST_SUITE_P(EveryN, FastPath, ::testing::Range(1, 21),
 #else
 // Where long double is plain double there is no extended model to compare
 // with: the digests of every size prove the files instead.
-TEST(FastPath, SkippedLongDoubleIsDouble) {
-    GTEST_SKIP() << "long double is double here: no type holds a 64-bit significand";
-}
+TEST(FastPath, SkippedLongDoubleIsDouble) { FFT_TABLES_SKIP_WITHOUT_EXTENDED(); }
 #endif
 
 // bit_reverse swaps bit groups; the definition tests one bit at a time.

@@ -3,8 +3,8 @@
 // build runs this, so both paths are proved wherever one of them is used.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "listing/decimal.hpp"
@@ -29,11 +29,10 @@ TEST_P(GeneralFormatting, FilesHaveTheDigestsOfEveryPlatform) {
     const int bits = GetParam();
     const std::int32_t n = std::int32_t{1} << bits;
     scratch_directory dir;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    const outcome results[] = {generate_bit_reversal(n, bits), generate_sine_cosine(n, arithmetic::fast),
-                               generate_windows(n, arithmetic::fast)};
-    std::filesystem::current_path(previous);
+    const auto results = testing::in_directory(dir.path(), [&] {
+        return std::array<outcome, 3>{generate_bit_reversal(n, bits), generate_sine_cosine(n, arithmetic::fast),
+                                      generate_windows(n, arithmetic::fast)};
+    });
     for (const outcome result : results) {
         ASSERT_EQ(result, outcome::written);
     }

@@ -1,24 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <vector>
 
+#include "support/extended.hpp"
 #include "tables/model.hpp"
-
-// Where long double is plain double no type holds the model's 64-bit
-// significand: the tests of the exact extended values are then reported as
-// skipped, under names that say so, and the digests prove the files.
-#define FFT_TABLES_HAS_EXTENDED (LDBL_MANT_DIG >= 64)
 
 namespace fft_tables {
 namespace {
 
 using model::extended;
-
-static_assert(model::has_extended == FFT_TABLES_HAS_EXTENDED);
 
 #if FFT_TABLES_HAS_EXTENDED
 // Each operation rounds once to a 64-bit significand, ties to even, whatever
@@ -60,9 +53,7 @@ TEST(NumericModel, ProductsRoundOnceToA64BitSignificand) {
     }
 }
 #else
-TEST(NumericModel, SkippedLongDoubleIsDouble) {
-    GTEST_SKIP() << "long double is double here: no type holds a 64-bit significand";
-}
+TEST(NumericModel, SkippedLongDoubleIsDouble) { FFT_TABLES_SKIP_WITHOUT_EXTENDED(); }
 #endif
 
 struct fx15_case {
@@ -97,9 +88,7 @@ INSTANTIATE_TEST_SUITE_P(BelowOne, Fx15,
                                            fx15_case{"just_above_one", 1.0L + 0x1p-54L, 32767}),
                          case_name);
 #else
-TEST(Fx15BelowOne, SkippedLongDoubleIsDouble) {
-    GTEST_SKIP() << "long double is double here: no type holds a 64-bit significand";
-}
+TEST(Fx15BelowOne, SkippedLongDoubleIsDouble) { FFT_TABLES_SKIP_WITHOUT_EXTENDED(); }
 #endif
 
 TEST(Angle, IsZeroAtItemZero) {
@@ -174,9 +163,7 @@ TEST(WindowModel, DecisivePointsHaveTheModelsValuesForEveryN) {
     }
 }
 #else
-TEST(WindowModel, DecisivePointsHaveTheModelsValuesSkippedLongDoubleIsDouble) {
-    GTEST_SKIP() << "long double is double here: no type holds a 64-bit significand";
-}
+TEST(WindowModel, DecisivePointsHaveTheModelsValuesSkippedLongDoubleIsDouble) { FFT_TABLES_SKIP_WITHOUT_EXTENDED(); }
 #endif
 
 // Summing the two cosine terms of the Blackman window first, in double, gives

@@ -21,6 +21,17 @@ private:
     std::filesystem::path path_;
 };
 
+// Runs `work` in `directory`, as the current directory, and returns what it
+// returns: the generators write their files where they are run.
+template <typename Work>
+auto in_directory(const std::filesystem::path& directory, Work&& work) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    auto result = work();
+    std::filesystem::current_path(previous);
+    return result;
+}
+
 // The bytes of a file, exactly as stored; empty if it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 
