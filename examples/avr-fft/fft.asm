@@ -5,12 +5,15 @@
 ;   avra -I DIR -D FFT_N=N -D FFT_WINDOW=W -D FFT_TONE=K -o fft.hex fft.asm
 ;   simavr -m atmega2560 -f 16000000 fft.hex
 ;
+; (avra also writes fft.eep.hex and fft.obj beside fft.asm, unless told
+; otherwise with -e and -d.)
+;
 ; W is 0 for no window, 1 Hanning, 2 Hamming, 3 Blackman; 0 <= K < N. The
 ; program makes the complex tone x[n] = (c(m) + j*s(m)) / 2, m = K*n mod N,
 ; from the sine and cosine table, weights it with the window, reorders it
 ; with the bit-reversal table and transforms it in place. It then sends the N
 ; bins as "re im" lines and the line "cycles C" (the reordering and the
-; butterflies, counted by Timer1 at the CPU clock) on USART0 at 115200 baud,
+; butterflies, counted by Timer1 at the CPU clock) on USART0 at 2 Mbit/s,
 ; and stops with interrupts off. The arithmetic is that of the host example
 ; q15-fft, to the last bit, so both print the same bins.
 ;
@@ -38,9 +41,9 @@
 .error "FFT_TONE must be at least 0 and less than FFT_N"
 .endif
 
-; 2 Mbit/s is exact at 16 MHz (UBRR0 = 0 with U2X0), and simavr simulates a
-; slower line at a far greater cost in time (115200 baud: 36 times).
-; -D BAUD=115200 suits a USB serial adapter that cannot keep up.
+; 2 Mbit/s is exact at 16 MHz (UBRR0 = 0 with U2X0) and keeps simavr quick:
+; it lets the time the line takes pass in real time. -D BAUD=115200 suits a
+; serial adapter that cannot keep up (2.1% off, within the tolerance).
 .equ F_CPU = 16000000
 .ifndef BAUD
 .equ BAUD = 2000000
@@ -155,7 +158,9 @@ done:
         jmp     main
         unused_vectors OVF1addr / 2 - 1
         jmp     timer1_overflow
-        unused_vectors (INT_VECTORS_SIZE - OVF1addr) / 2 - 1
+        unused_vectors (UDRE0addr - OVF1addr) / 2 - 1
+        jmp     usart0_data_empty
+        unused_vectors (INT_VECTORS_SIZE - UDRE0addr) / 2 - 1
 
 timer1_overflow:
         push    r16
@@ -166,6 +171,15 @@ timer1_overflow:
         sts     overflows, r16
         pop     r16
         out     SREG, r16
+        pop     r16
+        reti
+
+; Wakes put_char, and stays off until it sleeps again: it would otherwise
+; come back for as long as the register is empty.
+usart0_data_empty:
+        push    r16
+        ldi     r16, 1 << TXEN0
+        sts     UCSR0B, r16
         pop     r16
         reti
 
@@ -456,38 +470,38 @@ print_cycles:
         rcall   put_unsigned
         ldi     r16, 10
         rcall   put_char
-wait_sent:                      ; the last byte out of the shift register
-        lds     r16, UCSR0A
-        sbrs    r16, TXC0
-        rjmp    wait_sent
+; Idle, not power-down: the USART goes on to send the last byte.
 stop:
         cli
-        ldi     r16, (1 << SM1) | (1 << SE)     ; power-down
+        ldi     r16, 1 << SE
         out     SMCR, r16
         sleep                   ; with interrupts off: for good
         rjmp    stop
 
 usart_init:
+        ldi     r16, 1 << U2X0
+        sts     UCSR0A, r16
         ldi     r16, high(UBRR_VALUE)
         sts     UBRR0H, r16
         ldi     r16, low(UBRR_VALUE)
         sts     UBRR0L, r16
-        ldi     r16, 1 << U2X0
-        sts     UCSR0A, r16
         ldi     r16, 1 << TXEN0
         sts     UCSR0B, r16
         ret
 
-; Sends r16. TXC0 is cleared with every byte, so that it is set only once
-; the last one has gone.
+; Sends r16 once the data register is empty. It sleeps until then rather
+; than polling: simavr runs through a sleep at once, but lets every read of
+; the status register take real time. An interrupt waits for the
+; instruction after sei, so none can come before the sleep.
 put_char:
         push    r17
-wait_empty:
-        lds     r17, UCSR0A
-        sbrs    r17, UDRE0
-        rjmp    wait_empty
-        ldi     r17, (1 << TXC0) | (1 << U2X0)
-        sts     UCSR0A, r17
+        ldi     r17, (1 << TXEN0) | (1 << UDRIE0)
+        sts     UCSR0B, r17
+        ldi     r17, 1 << SE    ; idle
+        out     SMCR, r17
+        sei
+        sleep
+        cli
         sts     UDR0, r16
         pop     r17
         ret

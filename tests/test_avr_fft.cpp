@@ -1,0 +1,151 @@
+// The files in their real client: the AVR example FFT includes them as they
+// are, avra assembles it, simavr runs it on a simulated ATmega2560, and the
+// bins it sends on its serial port must be exactly those the host example
+// q15-fft computes from the same files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+#include "support/scratch.hpp"
+
+namespace fft_tables {
+namespace {
+
+using testing::built_program;
+using testing::program_run;
+using testing::run_program;
+using testing::scratch_directory;
+
+#if !defined(FFT_TABLES_AVRA)
+
+TEST(AvrFft, SkippedAvraNotInstalled) { GTEST_SKIP() << "avra was not found when the build was configured"; }
+
+#elif !defined(FFT_TABLES_SIMAVR)
+
+TEST(AvrFft, SkippedSimavrNotInstalled) { GTEST_SKIP() << "simavr was not found when the build was configured"; }
+
+#else
+
+const char* const window_names[] = {"none", "hanning", "hamming", "blackman"};
+
+// avra as the example says, with the EEPROM and object files it also writes
+// kept in the directory rather than beside the source.
+program_run assemble(const scratch_directory& dir, std::int32_t n, int window, std::int32_t k) {
+    return run_program(
+        FFT_TABLES_AVRA,
+        {"-I", dir.path().string(), "-D", "FFT_N=" + std::to_string(n), "-D", "FFT_WINDOW=" + std::to_string(window),
+         "-D", "FFT_TONE=" + std::to_string(k), "-e", (dir / "fft.eep.hex").string(), "-d", (dir / "fft.obj").string(),
+         "-o", "fft.hex", FFT_TABLES_AVR_FFT_SOURCE},
+        dir.path());
+}
+
+// What USART0 sent, line by line, from simavr's console: each line it
+// received is shown in colour, "\x1b[32m" before it, with control characters
+// (its line end among them) shown as '.'.
+std::vector<std::string> serial_lines(const std::string& console) {
+    std::vector<std::string> lines;
+    const std::string colour = "\x1b[32m";
+    for (std::size_t at = console.find(colour); at != std::string::npos; at = console.find(colour, at)) {
+        at += colour.size();
+        std::string line = console.substr(at, console.find('\n', at) - at);
+        if (!line.empty() && line.back() == '.') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct avr_case {
+    int bits;
+    int window;  // 0 none, then Hanning, Hamming, Blackman
+    std::int32_t k;
+};
+
+void PrintTo(const avr_case& c, std::ostream* out) {
+    *out << "N=" << (1 << c.bits) << ' ' << window_names[c.window] << " K=" << c.k;
+}
+
+class AvrFft : public ::testing::TestWithParam<avr_case> {};
+
+TEST_P(AvrFft, SendsTheHostExamplesBins) {
+    const auto [bits, window, k] = GetParam();
+    const std::int32_t n = std::int32_t{1} << bits;
+    scratch_directory dir;
+    ASSERT_EQ(run_program({std::to_string(n)}, dir.path()).status, 0);
+    const auto host = run_program(built_program("q15-fft"), {window_names[window], std::to_string(k)}, dir.path());
+    ASSERT_EQ(host.status, 0) << host.err;
+
+    const auto assembled = assemble(dir, n, window, k);
+    const std::string report = assembled.out + assembled.err;
+    ASSERT_EQ(assembled.status, 0) << report;
+    ASSERT_NE(report.find("Assembly complete with no errors."), std::string::npos) << report;
+    EXPECT_EQ(report.find("Warning"), std::string::npos) << report;
+
+    const auto simulated =
+        run_program(FFT_TABLES_SIMAVR, {"-m", "atmega2560", "-f", "16000000", "fft.hex"}, dir.path());
+    ASSERT_EQ(simulated.status, 0) << simulated.out << simulated.err;
+    auto sent = serial_lines(simulated.err);
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(n) + 1) << simulated.err;
+    EXPECT_TRUE(std::regex_match(sent.back(), std::regex("cycles [1-9][0-9]*"))) << sent.back();
+    sent.pop_back();
+    const auto expected = split_lines(host.out);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(n));
+    for (std::int32_t bin = 0; bin < n; ++bin) {
+        ASSERT_EQ(sent[bin], expected[bin]) << "bin " << bin;
+    }
+}
+
+// Every window at sizes whose rows end in a comma (4, 8), with two twiddles
+// or more per stage (64), and up to the largest the SRAM holds (1024); tones
+// at 1, past the quarter and at N - 1, the mirror image of 1 (for N = 4, K
+// = 0: the constant).
+std::vector<avr_case> avr_cases() {
+    std::vector<avr_case> cases;
+    for (const int bits : {2, 3, 6, 8, 10}) {
+        const std::int32_t n = std::int32_t{1} << bits;
+        for (int window = 0; window < 4; ++window) {
+            for (const std::int32_t k : {std::int32_t{1}, (n / 4 + 3) % n, n - 1}) {
+                cases.push_back({bits, window, k});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesWindowsAndTones, AvrFft, ::testing::ValuesIn(avr_cases()), [](const auto& info) {
+    return "N" + std::to_string(1 << info.param.bits) + "_" + window_names[info.param.window] + "_K" +
+           std::to_string(info.param.k);
+});
+
+// The program finds its tables by the labels before the three files; files
+// of another N would be read in the wrong places, so it refuses them.
+TEST(AvrFftAssembly, RefusesTablesWrittenForAnotherN) {
+    scratch_directory dir;
+    ASSERT_EQ(run_program({"64"}, dir.path()).status, 0);
+    const auto assembled = assemble(dir, 128, 0, 1);
+    const std::string report = assembled.out + assembled.err;
+    EXPECT_NE(report.find("were not written for this FFT_N"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Assembly complete with no errors."), std::string::npos) << report;
+}
+
+#endif
+
+}  // namespace
+}  // namespace fft_tables
