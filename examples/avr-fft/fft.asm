@@ -203,7 +203,9 @@ main:
         ldi     XL, low(2 * (windows + (FFT_WINDOW - 1) * FFT_N))
         ldi     XH, high(2 * (windows + (FFT_WINDOW - 1) * FFT_N))
 .endif
-        clr     size_lo         ; m
+        ; m = K*n mod N is kept in size_hi:size_lo, and the window's weight
+        ; in b_re_hi:b_re_lo, registers the FFT has not yet taken
+        clr     size_lo
         clr     size_hi
 tone:
         movw    ZL, size_lo
@@ -221,7 +223,7 @@ tone:
         lpm     c_hi, Z
         halve   c_hi, c_lo
         halve   s_hi, s_lo
-        movw    b_re_lo, size_lo
+        movw    b_re_lo, size_lo        ; m in the second half turn?
         andi    b_re_lo, low(FFT_N / 2)
         andi    b_re_hi, high(FFT_N / 2)
         or      b_re_lo, b_re_hi
