@@ -4,9 +4,9 @@
 // q15-fft computes from the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +72,13 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
+// "cycles C", C a positive decimal number.
+bool is_cycle_count(const std::string& line) {
+    const std::string digits = line.substr(std::min(line.size(), std::string("cycles ").size()));
+    return line.rfind("cycles ", 0) == 0 && !digits.empty() && digits[0] != '0' &&
+           digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
 struct avr_case {
     int bits;
     int window;  // 0 none, then Hanning, Hamming, Blackman
@@ -103,7 +110,7 @@ TEST_P(AvrFft, SendsTheHostExamplesBins) {
     ASSERT_EQ(simulated.status, 0) << simulated.out << simulated.err;
     auto sent = serial_lines(simulated.err);
     ASSERT_EQ(sent.size(), static_cast<std::size_t>(n) + 1) << simulated.err;
-    EXPECT_TRUE(std::regex_match(sent.back(), std::regex("cycles [1-9][0-9]*"))) << sent.back();
+    EXPECT_TRUE(is_cycle_count(sent.back())) << sent.back();
     sent.pop_back();
     const auto expected = split_lines(host.out);
     ASSERT_EQ(expected.size(), static_cast<std::size_t>(n));
