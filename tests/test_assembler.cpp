@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/avra.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
 #include "tables/generators.hpp"
@@ -145,11 +146,7 @@ TEST_P(AvraRoundTrip, AssemblesToTheTableValues) {
     testing::write_file(dir / "tables.asm",
                         ".device ATmega2560\n.cseg\n.org 0\n"
                         ".include \"bitrev.txt\"\n.include \"sincos.txt\"\n.include \"windows.txt\"\n");
-    const auto assembled = run_program(FFT_TABLES_AVRA, {"tables.asm"}, dir.path());
-    const std::string report = assembled.out + assembled.err;
-    ASSERT_EQ(assembled.status, 0) << report;
-    EXPECT_NE(report.find("Assembly complete with no errors."), std::string::npos) << report;
-    EXPECT_EQ(report.find("Warning"), std::string::npos) << report;
+    ASSERT_TRUE(testing::assembled_cleanly(run_program(FFT_TABLES_AVRA, {"tables.asm"}, dir.path())));
     std::string error;
     const auto image = read_intel_hex(read_file(dir / "tables.hex"), error);
     ASSERT_EQ(error, "");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/avra.hpp"
+#include "support/generated_tables.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
 
@@ -21,6 +23,7 @@ using testing::built_program;
 using testing::program_run;
 using testing::run_program;
 using testing::scratch_directory;
+using testing::window_names;
 
 #if !defined(FFT_TABLES_AVRA)
 
@@ -31,8 +34,6 @@ TEST(AvrFft, SkippedAvraNotInstalled) { GTEST_SKIP() << "avra was not found when
 TEST(AvrFft, SkippedSimavrNotInstalled) { GTEST_SKIP() << "simavr was not found when the build was configured"; }
 
 #else
-
-const char* const window_names[] = {"none", "hanning", "hamming", "blackman"};
 
 // avra as the example says, with the EEPROM and object files it also writes
 // kept in the directory rather than beside the source.
@@ -99,11 +100,7 @@ TEST_P(AvrFft, SendsTheHostExamplesBins) {
     const auto host = run_program(built_program("q15-fft"), {window_names[window], std::to_string(k)}, dir.path());
     ASSERT_EQ(host.status, 0) << host.err;
 
-    const auto assembled = assemble(dir, n, window, k);
-    const std::string report = assembled.out + assembled.err;
-    ASSERT_EQ(assembled.status, 0) << report;
-    ASSERT_NE(report.find("Assembly complete with no errors."), std::string::npos) << report;
-    EXPECT_EQ(report.find("Warning"), std::string::npos) << report;
+    ASSERT_TRUE(testing::assembled_cleanly(assemble(dir, n, window, k)));
 
     const auto simulated =
         run_program(FFT_TABLES_SIMAVR, {"-m", "atmega2560", "-f", "16000000", "fft.hex"}, dir.path());

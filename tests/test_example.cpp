@@ -26,10 +26,9 @@ using testing::generate_tables;
 using testing::generated_tables;
 using testing::run_program;
 using testing::scratch_directory;
+using testing::window_names;
 
 namespace fs = std::filesystem;
-
-const char* const window_names[] = {"none", "hanning", "hamming", "blackman"};
 
 // The largest error of a bin, in LSB of either part, that the example may
 // show against the exact DFT of its input, divided by N: 0.75 LSB a stage,

@@ -144,6 +144,14 @@ positive:
 done:
 .endmacro
 
+; Trades the bytes at X and Y, and moves both on.
+.macro swap_byte
+        ld      r16, Y
+        ld      r17, X
+        st      X+, r16
+        st      Y+, r17
+.endmacro
+
 ; @0 vectors of interrupts that are never enabled, written out rather than
 ; skipped with .org: simavr loads a HEX image only if it has no gap.
 .macro unused_vectors
@@ -285,23 +293,11 @@ reorder:
         cp      YL, XL
         cpc     YH, XH
         brsh    reordered
-        ld      r16, Y
-        ld      r17, X
-        st      X+, r16
-        st      Y+, r17
-        ld      r16, Y
-        ld      r17, X
-        st      X+, r16
-        st      Y+, r17
-        ld      r16, Y
-        ld      r17, X
-        st      X+, r16
-        st      Y+, r17
-        ld      r16, Y
-        ld      r17, X
-        st      X, r16
-        st      Y, r17
-        sbiw    YL, 3
+        swap_byte
+        swap_byte
+        swap_byte
+        swap_byte
+        sbiw    YL, 4
 reordered:
         adiw    YL, 4
         cpi     YL, low(SAMPLES_END)

@@ -15,6 +15,10 @@ struct generated_tables {
     std::vector<std::int32_t> windows[3];  // Hanning, Hamming, Blackman
 };
 
+// The examples' names of the windows: none, then those of windows.txt in
+// its order.
+inline const char* const window_names[] = {"none", "hanning", "hamming", "blackman"};
+
 // Runs fft-tables N in `directory` and reads the three files it writes there;
 // a failed run or a file out of shape fails the calling test.
 generated_tables generate_tables(std::int32_t n, const std::filesystem::path& directory);

@@ -1,0 +1,23 @@
+// What a clean run of the AVR assembler avra says.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/process.hpp"
+
+namespace fft_tables::testing {
+
+// avra exits 0 even for some failures (a missing source file), so its
+// report must say it assembled without an error and give no warning.
+inline ::testing::AssertionResult assembled_cleanly(const program_run& run) {
+    const std::string report = run.out + run.err;
+    if (run.status == 0 && report.find("Assembly complete with no errors.") != std::string::npos &&
+        report.find("Warning") == std::string::npos) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "avra exited with " << run.status << ":\n" << report;
+}
+
+}  // namespace fft_tables::testing
