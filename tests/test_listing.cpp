@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "listing/listing.hpp"
+#include "support/failing_file_system.hpp"
 #include "support/scratch.hpp"
 
 namespace fft_tables {
@@ -146,15 +147,15 @@ TEST(ListingFailure, NameTakenByADirectoryCannotBeOpened) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "t.txt"));
 }
 
-#ifdef _WIN32
-// Named for its reason, which CTest prints with the name.
-TEST(ListingFailure, FullDeviceSkippedWindowsHasNoDevFull) {
-    GTEST_SKIP() << "no /dev/full to stand in for a full disk on Windows";
-}
-#else
-TEST(ListingFailure, FullDeviceIsReportedByWritesOrClose) {
+// A failed write is seen when it happens, not only at the close, and a
+// failed listing stays failed; the file it would have replaced is untouched.
+TEST(ListingFailure, FailedWriteIsReportedByWritesOrClose) {
     for (const std::size_t count : {std::size_t{1}, Listing::capacity}) {
-        auto file = open_listing("/dev/full");
+        scratch_directory dir;
+        testing::write_file(dir / "t.txt", "old");
+        const testing::failing_file_system fault("t.txt", testing::failing_call::write, 1);
+        const std::string name = (dir / "t.txt").string();
+        auto file = open_listing(name.c_str());
         ASSERT_TRUE(file);
         bool written = write_header(*file, "\t;N=%d\n", 8);
         for (std::size_t i = 0; written && i < count; ++i) {
@@ -165,9 +166,9 @@ TEST(ListingFailure, FullDeviceIsReportedByWritesOrClose) {
         }
         EXPECT_FALSE(close_listing(*file)) << count << " items";
         EXPECT_FALSE(write_terminator(*file)) << "a failed listing stays failed";
+        EXPECT_EQ(read_file(dir / "t.txt"), "old");
     }
 }
-#endif
 
 }  // namespace
 }  // namespace fft_tables

@@ -330,15 +330,14 @@ struct failure_case {
     std::size_t failing;  // index into file_names
     int status;
     const char* create_message;
-    const char* write_message;
 };
 
 void PrintTo(const failure_case& c, std::ostream* out) { *out << c.name; }
 
 const failure_case failure_cases[] = {
-    {"bitrev", 0, 4, "Error - can't create \"bitrev.txt\" file!\n", "Error - can't write \"bitrev.txt\" file!\n"},
-    {"sincos", 1, 5, "Error - can't create \"sincos.txt\" file!\n", "Error - can't write \"sincos.txt\" file!\n"},
-    {"windows", 2, 6, "Error - can't create \"windows.txt\" file!\n", "Error - can't write \"windows.txt\" file!\n"},
+    {"bitrev", 0, 4, "Error - can't create \"bitrev.txt\" file!\n"},
+    {"sincos", 1, 5, "Error - can't create \"sincos.txt\" file!\n"},
+    {"windows", 2, 6, "Error - can't create \"windows.txt\" file!\n"},
 };
 
 class ProgramFailures : public ::testing::TestWithParam<failure_case> {
@@ -387,30 +386,6 @@ TEST_P(ProgramFailures, FileThatCannotBeCreated) {
     EXPECT_TRUE(fs::is_directory(dir / file_names[c.failing]));
     check_files(dir, c, complete);
 }
-
-#ifdef _WIN32
-// Named for its reason, which CTest prints with the name.
-TEST(ProgramWriteFailures, SkippedWindowsHasNoDevFull) {
-    GTEST_SKIP() << "no /dev/full to stand in for a full disk on Windows";
-}
-#else
-TEST_P(ProgramFailures, FileThatCannotBeWritten) {
-    const auto& c = GetParam();
-    // A small size fails at the close, a large one while the table is written.
-    for (const char* n : {"8", "1048576"}) {
-        SCOPED_TRACE(n);
-        const auto complete = complete_files(n);
-        scratch_directory dir;
-        fs::create_symlink("/dev/full", dir / file_names[c.failing]);
-        plant_older_copies(dir, c);
-        const auto run = run_program({n}, dir.path());
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, c.write_message);
-        EXPECT_EQ(run.err, "");
-        check_files(dir, c, complete);
-    }
-}
-#endif
 
 INSTANTIATE_TEST_SUITE_P(EachFile, ProgramFailures, ::testing::ValuesIn(failure_cases),
                          [](const auto& info) { return std::string(info.param.name); });

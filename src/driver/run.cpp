@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "driver/arguments.hpp"
+#include "listing/output_file.hpp"
 #include "tables/generators.hpp"
 
 namespace fft_tables {
@@ -16,8 +17,8 @@ struct step {
 };
 
 // Each generator opens its file only after the one before has been written and
-// closed; the first failure ends the run with that generator's status, leaving
-// earlier files complete and later ones untouched.
+// put in place; the first failure ends the run with that generator's status,
+// leaving earlier files complete and later ones untouched.
 constexpr step steps[] = {
     {[](const table_size& size) { return generate_bit_reversal(size.n, size.bits); },
      {4, "Error - can't create \"bitrev.txt\" file!\n"},
@@ -37,6 +38,10 @@ report run(int argc, const char* const argv[]) {
     if (!checked.size) {
         return checked.failure;
     }
+    remove_staged_file_on_signals();
+    // Runs in one directory take turns, so that each leaves three files of
+    // one size: the last run to start writes all three last.
+    const directory_lock lock;
     for (const step& s : steps) {
         switch (s.generate(*checked.size)) {
             case outcome::written:

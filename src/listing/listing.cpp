@@ -6,24 +6,21 @@
 namespace fft_tables {
 
 Listing::Listing(Listing&& other) noexcept
-    : file(std::exchange(other.file, nullptr)),
+    : file(std::exchange(other.file, {})),
       buffer(std::move(other.buffer)),
       used(std::exchange(other.used, 0)),
       failed(other.failed) {}
 
-Listing::~Listing() {
-    if (file != nullptr) {
-        std::fclose(file);
-    }
-}
+Listing::~Listing() { discard_staged(file); }
 
 std::optional<Listing> open_listing(const char* name) {
-    Listing listing;
-    listing.buffer = std::make_unique<char[]>(Listing::capacity);
-    listing.file = std::fopen(name, "wt");
-    if (listing.file == nullptr) {
+    std::optional<staged_file> staged = stage_file(name);
+    if (!staged) {
         return std::nullopt;
     }
+    Listing listing;
+    listing.file = std::move(*staged);
+    listing.buffer = std::make_unique<char[]>(Listing::capacity);
     return listing;
 }
 
@@ -31,7 +28,7 @@ bool flush_listing(Listing& file) {
     if (file.failed) {
         return false;
     }
-    if (file.used != 0 && std::fwrite(file.buffer.get(), 1, file.used, file.file) != file.used) {
+    if (file.used != 0 && !write_staged(file.file, file.buffer.get(), file.used)) {
         file.failed = true;
     }
     file.used = 0;
@@ -64,14 +61,9 @@ bool write_terminator(Listing& file) {
 }
 
 bool close_listing(Listing& file) {
-    flush_listing(file);
-    // fflush and ferror catch what the stream itself still held back; a failed
-    // close can mean the last data never reached the disk.
-    if (std::fflush(file.file) != 0 || std::ferror(file.file) != 0) {
+    if (!flush_listing(file) || !commit_staged(file.file)) {
         file.failed = true;
-    }
-    if (std::fclose(std::exchange(file.file, nullptr)) != 0) {
-        file.failed = true;
+        discard_staged(file.file);
     }
     return !file.failed;
 }

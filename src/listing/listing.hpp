@@ -5,12 +5,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
+
+#include "listing/output_file.hpp"
 
 namespace fft_tables {
 
@@ -19,12 +20,12 @@ namespace fft_tables {
 inline constexpr std::size_t max_item_text = 64;
 
 // An output file being written. Text collects in a bounded buffer and reaches
-// the stream in large writes. Once a write fails the listing stays failed, so
+// the file in large writes. Once a write fails the listing stays failed, so
 // a full disk can never end as a quietly truncated table.
 struct Listing {
     static constexpr std::size_t capacity = std::size_t{1} << 18;
 
-    std::FILE* file = nullptr;
+    staged_file file;
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
     bool failed = false;
@@ -34,13 +35,15 @@ struct Listing {
     Listing& operator=(Listing&&) = delete;
     Listing(const Listing&) = delete;
     Listing& operator=(const Listing&) = delete;
-    // Closes a listing that was not closed by close_listing, without a report:
-    // only a path that already failed leaves one open.
+    // Discards a listing that was not closed by close_listing: only a path
+    // that already failed leaves one open, and the file it would have
+    // replaced stays as it was.
     ~Listing();
 };
 
-// Creates or truncates the named file in text mode ("wt"), so that every line
-// end becomes the platform's own. Empty when the file cannot be created.
+// Starts writing the named file in text mode, so that every line end becomes
+// the platform's own. The file appears under its name, replacing the old one,
+// only when close_listing succeeds. Empty when the file cannot be created.
 std::optional<Listing> open_listing(const char* name);
 
 // Hands the buffered text to the stream. False once any write has failed.
@@ -52,8 +55,9 @@ bool write_header(Listing& file, const char* format, int n);
 // Writes "\t\n\n": a line holding a single TAB, then an empty line.
 bool write_terminator(Listing& file);
 
-// Writes what is still buffered and closes the file. False if any write of
-// this listing or the close itself failed.
+// Writes what is still buffered, closes the file and puts it in place of the
+// old one. False if any write of this listing, the close or the renaming
+// failed; the old file is then left as it was.
 bool close_listing(Listing& file);
 
 namespace detail {

@@ -104,11 +104,13 @@ std::filesystem::path built_program(const std::string& name) {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
 }
 
-program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                        const std::filesystem::path& directory) {
-    scratch_directory capture;
-    const auto out_path = capture / "stdout";
-    const auto err_path = capture / "stderr";
+namespace {
+
+// Forks and execs the program through the emulator, if any, with standard
+// output and error going to the named files, in `directory`, after `setup`.
+pid_t start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+            const std::filesystem::path& directory, const std::filesystem::path& out_path,
+            const std::filesystem::path& err_path, child_setup setup) {
     std::vector<std::string> words;
     for (const char* const* word = emulator_words; *word != nullptr; ++word) {
         words.emplace_back(*word);
@@ -128,18 +130,52 @@ program_run run_program(const std::filesystem::path& program, const std::vector<
     if (child == 0) {
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.c_str()) != 0) {
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.c_str()) != 0 ||
+            (setup != nullptr && !setup())) {
             _exit(127);
         }
         execv(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+}  // namespace
+
+int wait_for_program(int process) {
     int status = 0;
-    if (waitpid(child, &status, 0) != child) {
+    if (waitpid(process, &status, 0) != process) {
         throw std::runtime_error("cannot wait for the program");
     }
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                  child_setup setup) {
+    return start(program_path(), arguments, directory, "/dev/null", "/dev/null", setup);
+}
+
+namespace {
+
+program_run run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                const std::filesystem::path& directory, child_setup setup) {
+    scratch_directory capture;
+    const auto out_path = capture / "stdout";
+    const auto err_path = capture / "stderr";
+    const int code = wait_for_program(start(program, arguments, directory, out_path, err_path, setup));
     return {code, read_file(out_path), read_file(err_path)};
+}
+
+}  // namespace
+
+program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                        const std::filesystem::path& directory) {
+    return run(program, arguments, directory, nullptr);
+}
+
+program_run run_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                        child_setup setup) {
+    return run(program_path(), arguments, directory, setup);
 }
 
 #endif

@@ -28,4 +28,25 @@ inline program_run run_program(const std::vector<std::string>& arguments, const 
     return run_program(program_path(), arguments, directory);
 }
 
+#ifndef _WIN32
+// What the child does just before it becomes the program: a file-size
+// limit, a signal disposition, another user. It runs after the fork, so it
+// must only make system calls; it returns false to give up the run (exit
+// status 127).
+using child_setup = bool (*)();
+
+// Runs the fft-tables executable as run_program does, after `setup`.
+program_run run_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                        child_setup setup);
+
+// Starts the fft-tables executable in `directory`, its output discarded,
+// after `setup` if one is given, and returns its process id without waiting.
+int start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                  child_setup setup = nullptr);
+
+// Waits for a started program: its exit status, or 128 plus the signal that
+// ended it.
+int wait_for_program(int process);
+#endif
+
 }  // namespace fft_tables::testing

@@ -1,0 +1,130 @@
+// Every file is replaced whole or not at all: a failure at any call of the
+// file system layer leaves the old file as it was and no hidden file behind,
+// and the run ends with that file's status.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "driver/run.hpp"
+#include "support/failing_file_system.hpp"
+#include "support/scratch.hpp"
+
+namespace fft_tables {
+namespace {
+
+using testing::failing_call;
+using testing::failing_file_system;
+using testing::in_directory;
+using testing::read_file;
+using testing::scratch_directory;
+
+namespace fs = std::filesystem;
+
+const char* const file_names[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
+
+// Large enough that every file takes several writes.
+const char* const size = "262144";
+
+report run_in(const fs::path& directory) {
+    const char* const argv[] = {"fft-tables", size, nullptr};
+    return in_directory(directory, [&] { return run(2, argv); });
+}
+
+std::set<std::string> entries(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Where in the life of one file the failure comes.
+enum class moment { create, first_write, middle_write, last_write, close, rename };
+
+struct moment_case {
+    const char* name;
+    moment at;
+};
+
+const moment_case moments[] = {
+    {"Create", moment::create},
+    {"FirstWrite", moment::first_write},
+    {"MiddleWrite", moment::middle_write},
+    {"LastWrite", moment::last_write},
+    {"Close", moment::close},
+    {"Rename", moment::rename},
+};
+
+void PrintTo(const moment_case& c, std::ostream* out) { *out << c.name; }
+
+class FileReplacementFailure : public ::testing::TestWithParam<std::tuple<std::size_t, moment_case>> {
+protected:
+    static void SetUpTestSuite() {
+        scratch_directory dir;
+        ASSERT_EQ(run_in(dir.path()).status, 0);
+        for (std::size_t i = 0; i < 3; ++i) {
+            complete_[i] = read_file(dir / file_names[i]);
+            const failing_file_system counting(file_names[i], failing_call::none);
+            ASSERT_EQ(run_in(dir.path()).status, 0);
+            writes_[i] = counting.writes();
+        }
+    }
+
+    static std::string complete_[3];
+    static int writes_[3];
+};
+
+std::string FileReplacementFailure::complete_[3];
+int FileReplacementFailure::writes_[3];
+
+TEST_P(FileReplacementFailure, LeavesTheOldFileAndNothingElse) {
+    const std::size_t failing = std::get<0>(GetParam());
+    const moment at = std::get<1>(GetParam()).at;
+    const char* const name = file_names[failing];
+    ASSERT_GE(writes_[failing], 3) << name << " takes too few writes for a middle one";
+
+    scratch_directory dir;
+    for (const char* file : file_names) {
+        testing::write_file(dir / file, std::string("older ") + file);
+    }
+    const failing_call call = at == moment::create   ? failing_call::create
+                              : at == moment::close  ? failing_call::close
+                              : at == moment::rename ? failing_call::rename
+                                                     : failing_call::write;
+    const int write_number = at == moment::first_write    ? 1
+                             : at == moment::middle_write ? (writes_[failing] + 1) / 2
+                                                          : writes_[failing];
+    report outcome{};
+    {
+        const failing_file_system fault(name, call, write_number);
+        outcome = run_in(dir.path());
+    }
+
+    const std::string what = at == moment::create ? "create" : "write";
+    EXPECT_EQ(outcome.status, static_cast<int>(4 + failing));
+    EXPECT_EQ(std::string(outcome.message), "Error - can't " + what + " \"" + name + "\" file!\n");
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string expected = i < failing ? complete_[i] : std::string("older ") + file_names[i];
+        EXPECT_TRUE(read_file(dir / file_names[i]) == expected)
+            << file_names[i] << (i < failing ? " is complete" : " is the old file");
+    }
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{file_names, file_names + 3}))
+        << "no hidden file is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileAndMoment, FileReplacementFailure,
+                         ::testing::Combine(::testing::Range(std::size_t{0}, std::size_t{3}),
+                                            ::testing::ValuesIn(moments)),
+                         [](const auto& info) {
+                             const std::string file = file_names[std::get<0>(info.param)];
+                             return file.substr(0, file.find('.')) + std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+}  // namespace fft_tables

@@ -1,0 +1,390 @@
+// The built program replaces each file whole or not at all: whatever stops a
+// run, and whatever stands under a file's name, every name holds either its
+// old complete file or the new complete one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/messages.hpp"
+#include "support/process.hpp"
+#include "support/scratch.hpp"
+
+#ifndef _WIN32
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#endif
+
+namespace fft_tables {
+namespace {
+
+using testing::read_file;
+using testing::run_program;
+using testing::scratch_directory;
+using testing::with_platform_line_ends;
+using testing::write_file;
+
+namespace fs = std::filesystem;
+
+const char* const file_names[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
+
+std::set<std::string> entries(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+const std::set<std::string> only_the_tables{file_names, file_names + 3};
+
+// The three files of a complete run of size `n`, by name.
+std::map<std::string, std::string> complete_files(const std::string& n) {
+    scratch_directory dir;
+    EXPECT_EQ(run_program({n}, dir.path()).status, 0);
+    std::map<std::string, std::string> files;
+    for (const char* name : file_names) {
+        files[name] = read_file(dir / name);
+    }
+    return files;
+}
+
+void plant(const fs::path& directory, const std::map<std::string, std::string>& files) {
+    for (const auto& [name, bytes] : files) {
+        write_file(directory / name, bytes);
+    }
+}
+
+// ---------------------------------------------------------------- what stands under a name
+
+TEST(ProgramOddNames, HardLinkToTheOldFileKeepsTheOldContent) {
+    scratch_directory dir;
+    write_file(dir / "bitrev.txt", "older copy");
+    fs::create_hard_link(dir / "bitrev.txt", dir / "kept.txt");
+    ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);
+    EXPECT_EQ(read_file(dir / "kept.txt"), "older copy");
+    EXPECT_EQ(read_file(dir / "bitrev.txt"), complete_files("16")["bitrev.txt"]);
+}
+
+#ifndef _WIN32
+// Filled in before the fork: the child may only make system calls.
+uid_t unprivileged_user = 0;
+gid_t unprivileged_group = 0;
+
+bool become_unprivileged() {
+    return setgroups(0, nullptr) == 0 && setgid(unprivileged_group) == 0 && setuid(unprivileged_user) == 0;
+}
+#endif
+
+// Root may write any file, so where the test runs as root the program runs
+// as the unprivileged user "nobody", for whom the read-only bit holds.
+TEST(ProgramOddNames, ReadOnlyFileIsRefusedAndLeftAsItWas) {
+    scratch_directory dir;
+    const auto complete = complete_files("64");
+    write_file(dir / "sincos.txt", "older copy");
+    write_file(dir / "windows.txt", "older copy");
+    fs::permissions(dir / "sincos.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    testing::program_run run{};
+#ifdef _WIN32
+    run = run_program({"64"}, dir.path());
+#else
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr) {
+            GTEST_SKIP() << "running as root, and there is no user nobody to run the program as";
+        }
+        unprivileged_user = nobody->pw_uid;
+        unprivileged_group = nobody->pw_gid;
+        // nobody must be able to write the directory and to run the program.
+        fs::permissions(dir.path(), fs::perms::all);
+        run = run_program({"64"}, dir.path(), become_unprivileged);
+    } else {
+        run = run_program({"64"}, dir.path());
+    }
+#endif
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.out, with_platform_line_ends("Error - can't create \"sincos.txt\" file!\n"));
+    EXPECT_EQ(read_file(dir / "bitrev.txt"), complete.at("bitrev.txt"));
+    EXPECT_EQ(read_file(dir / "sincos.txt"), "older copy");
+    EXPECT_EQ(read_file(dir / "windows.txt"), "older copy");
+    EXPECT_EQ(entries(dir.path()), only_the_tables);
+}
+
+#ifdef _WIN32
+TEST(ProgramOddNames, SkippedWindowsHasNoFifosLinksOrPermissionBits) {
+    GTEST_SKIP() << "FIFOs, symbolic links and permission bits are POSIX's";
+}
+#else
+TEST(ProgramOddNames, FifoIsRefusedWithoutBeingOpened) {
+    scratch_directory dir;
+    ASSERT_EQ(mkfifo((dir / "sincos.txt").c_str(), 0644), 0);
+    write_file(dir / "windows.txt", "older copy");
+    const auto run = run_program({"64"}, dir.path());
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.out, "Error - can't create \"sincos.txt\" file!\n");
+    EXPECT_EQ(read_file(dir / "bitrev.txt"), complete_files("64")["bitrev.txt"]);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "sincos.txt")));
+    EXPECT_EQ(read_file(dir / "windows.txt"), "older copy");
+}
+
+TEST(ProgramOddNames, SymbolicLinkStaysAndItsTargetIsReplacedInItsOwnDirectory) {
+    scratch_directory dir;
+    fs::create_directory(dir / "elsewhere");
+    write_file(dir / "elsewhere" / "table.txt", "older copy");
+    fs::create_hard_link(dir / "elsewhere" / "table.txt", dir / "elsewhere" / "kept.txt");
+    fs::create_symlink(fs::path("elsewhere") / "table.txt", dir / "sincos.txt");
+    ASSERT_EQ(run_program({"64"}, dir.path()).status, 0);
+    ASSERT_TRUE(fs::is_symlink(dir / "sincos.txt"));
+    EXPECT_EQ(fs::read_symlink(dir / "sincos.txt"), fs::path("elsewhere") / "table.txt");
+    EXPECT_EQ(read_file(dir / "elsewhere" / "table.txt"), complete_files("64")["sincos.txt"]);
+    EXPECT_EQ(read_file(dir / "elsewhere" / "kept.txt"), "older copy");
+    EXPECT_EQ(entries(dir / "elsewhere"), (std::set<std::string>{"kept.txt", "table.txt"}));
+}
+
+TEST(ProgramOddNames, DanglingLinkIsRefusedAndNothingIsCreatedThroughIt) {
+    scratch_directory dir;
+    fs::create_directory(dir / "elsewhere");
+    fs::create_symlink(fs::path("elsewhere") / "missing.txt", dir / "windows.txt");
+    const auto run = run_program({"64"}, dir.path());
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.out, "Error - can't create \"windows.txt\" file!\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "windows.txt"));
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+}
+
+// A replaced file keeps its permission bits; a new one gets what any new file
+// of the process gets, 0666 less the umask.
+mode_t child_umask = 022;
+
+bool set_umask() {
+    umask(child_umask);
+    return true;
+}
+
+TEST(ProgramOddNames, ReplacedFileKeepsItsPermissionBitsNewFileFollowsTheUmask) {
+    scratch_directory dir;
+    write_file(dir / "sincos.txt", "older copy");
+    ASSERT_EQ(chmod((dir / "sincos.txt").c_str(), 0604), 0);
+    child_umask = 027;
+    ASSERT_EQ(run_program({"64"}, dir.path(), set_umask).status, 0);
+    struct stat status {};
+    ASSERT_EQ(stat((dir / "sincos.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+    ASSERT_EQ(stat((dir / "bitrev.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+#endif
+
+// ---------------------------------------------------------------- a full disk
+
+#ifdef _WIN32
+TEST(ProgramFileSizeLimit, SkippedWindowsHasNoFileSizeLimit) {
+    GTEST_SKIP() << "no file-size limit to stand in for a full disk on Windows";
+}
+#else
+rlim_t file_size_limit = 0;
+
+bool limit_file_size(int disposition_of_sigxfsz) {
+    const rlimit limit{file_size_limit, file_size_limit};
+    return signal(SIGXFSZ, disposition_of_sigxfsz == 0 ? SIG_IGN : SIG_DFL) != SIG_ERR &&
+           setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+bool limit_with_sigxfsz_ignored() { return limit_file_size(0); }
+bool limit_with_sigxfsz_default() { return limit_file_size(1); }
+
+struct limit_case {
+    const char* name;
+    const char* n;
+    rlim_t limit;
+    std::size_t failing;  // index into file_names
+};
+
+void PrintTo(const limit_case& c, std::ostream* out) { *out << c.name; }
+
+// sincos.txt is the smallest file at every size, so no limit stops it alone;
+// the tests of the file layer fail it at every step.
+const limit_case limit_cases[] = {
+    {"BitrevAtTheClose", "8", 100, 0},
+    {"BitrevWhileWritten", "1048576", rlim_t{1} << 20, 0},
+    {"WindowsWhileWritten", "1048576", rlim_t{20} << 20, 2},
+};
+
+class ProgramFileSizeLimit : public ::testing::TestWithParam<limit_case> {
+protected:
+    static void plant_older_copies(const fs::path& directory) {
+        for (const char* name : file_names) {
+            write_file(directory / name, "older copy");
+        }
+    }
+
+    static void check_files(const fs::path& directory, const limit_case& c) {
+        const auto complete = complete_files(c.n);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_TRUE(read_file(directory / file_names[i]) ==
+                        (i < c.failing ? complete.at(file_names[i]) : "older copy"))
+                << file_names[i] << (i < c.failing ? " is complete" : " is the old file");
+        }
+        EXPECT_EQ(entries(directory), only_the_tables) << "no hidden file is left behind";
+    }
+};
+
+// With SIGXFSZ ignored, as coreutils leaves it, the limit is a failed write.
+TEST_P(ProgramFileSizeLimit, WithSigxfszIgnoredIsAFailedWrite) {
+    const auto& c = GetParam();
+    scratch_directory dir;
+    plant_older_copies(dir.path());
+    file_size_limit = c.limit;
+    const auto run = run_program({c.n}, dir.path(), limit_with_sigxfsz_ignored);
+    EXPECT_EQ(run.status, static_cast<int>(4 + c.failing));
+    EXPECT_EQ(run.out, std::string("Error - can't write \"") + file_names[c.failing] + "\" file!\n");
+    check_files(dir.path(), c);
+}
+
+// At its default SIGXFSZ ends the run, and the shell must see it did.
+TEST_P(ProgramFileSizeLimit, WithSigxfszAtItsDefaultEndsTheRunBySignal) {
+    const auto& c = GetParam();
+    scratch_directory dir;
+    plant_older_copies(dir.path());
+    file_size_limit = c.limit;
+    const auto run = run_program({c.n}, dir.path(), limit_with_sigxfsz_default);
+    EXPECT_EQ(run.status, 128 + SIGXFSZ);
+    EXPECT_EQ(run.out, "");
+    check_files(dir.path(), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramFileSizeLimit, ::testing::ValuesIn(limit_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
+
+// ---------------------------------------------------------------- interrupted and overlapping runs
+
+#ifdef _WIN32
+TEST(ProgramInterrupted, SkippedWindowsHasNoPosixSignals) {
+    GTEST_SKIP() << "signals and process control are tested on POSIX systems";
+}
+#else
+constexpr int interruptions = 20;
+
+// How long a run of `n` takes here, from start to exit.
+double run_seconds(const std::string& n, const fs::path& directory) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(testing::wait_for_program(testing::start_program({n}, directory)), 0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void sleep_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// Each name holds its old complete file or its new complete one.
+void expect_old_or_new(const fs::path& directory, const std::map<std::string, std::string>& old_files,
+                       const std::map<std::string, std::string>& new_files) {
+    for (const char* name : file_names) {
+        const std::string bytes = read_file(directory / name);
+        EXPECT_TRUE(bytes == old_files.at(name) || bytes == new_files.at(name))
+            << name << " is neither the old nor the new file: " << bytes.size() << " bytes";
+    }
+}
+
+class ProgramInterrupted : public ::testing::TestWithParam<int> {};
+
+// The run is stopped at random moments while it writes the largest files
+// over complete smaller ones.
+TEST_P(ProgramInterrupted, EveryNameHoldsAWholeFile) {
+    const int signal = GetParam();
+    const auto old_files = complete_files("65536");
+    const auto new_files = complete_files("1048576");
+    scratch_directory dir;
+    const double duration = run_seconds("1048576", dir.path());
+    std::mt19937 random(20261222u + static_cast<unsigned>(signal));
+    std::uniform_real_distribution<double> moment(0.0, duration);
+    for (int i = 0; i < interruptions; ++i) {
+        plant(dir.path(), old_files);
+        const double delay = moment(random);
+        SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delay) + " s");
+        const int process = testing::start_program({"1048576"}, dir.path());
+        sleep_for(delay);
+        kill(process, signal);
+        const int status = testing::wait_for_program(process);
+        EXPECT_TRUE(status == 0 || status == 128 + signal) << "status " << status;
+        expect_old_or_new(dir.path(), old_files, new_files);
+        std::set<std::string> left = entries(dir.path());
+        for (const char* name : file_names) {
+            left.erase(name);
+        }
+        if (signal == SIGKILL) {
+            // Nothing can clean up after SIGKILL: one hidden file may be left.
+            ASSERT_LE(left.size(), 1u);
+            for (const auto& name : left) {
+                EXPECT_EQ(name[0], '.') << name;
+                fs::remove(dir / name);
+            }
+        } else {
+            EXPECT_TRUE(left.empty()) << *left.begin() << " is left behind";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramInterrupted, ::testing::Values(SIGKILL, SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGKILL ? "SIGKILL"
+                                                : info.param == SIGINT ? "SIGINT"
+                                                : info.param == SIGTERM ? "SIGTERM"
+                                                                        : "SIGHUP");
+                         });
+
+// A signal that was ignored when the program started stays ignored.
+TEST(ProgramInterruptedIgnored, SigintIgnoredAtTheStartLetsTheRunFinish) {
+    scratch_directory dir;
+    const double duration = run_seconds("1048576", dir.path());
+    const int process =
+        testing::start_program({"1048576"}, dir.path(), [] { return signal(SIGINT, SIG_IGN) != SIG_ERR; });
+    sleep_for(duration / 2);
+    kill(process, SIGINT);
+    EXPECT_EQ(testing::wait_for_program(process), 0);
+}
+
+// Two runs of different sizes in one directory, the second started while
+// the first writes: both succeed, and the three files are all of one size.
+TEST(ProgramOverlapping, RunsTakeTurnsAndLeaveOneConsistentSet) {
+    const char* const other_sizes[] = {"2", "16", "64", "256", "1024", "4096", "16384", "65536", "131072", "262144"};
+    const auto largest = complete_files("1048576");
+    scratch_directory dir;
+    const double duration = run_seconds("1048576", dir.path());
+    std::mt19937 random(1048576u);
+    std::uniform_real_distribution<double> moment(0.0, duration / 2);
+    for (const char* n : other_sizes) {
+        SCOPED_TRACE(std::string("N = 1048576 and ") + n);
+        const auto other = complete_files(n);
+        const int first = testing::start_program({"1048576"}, dir.path());
+        sleep_for(moment(random));
+        const int second = testing::start_program({n}, dir.path());
+        EXPECT_EQ(testing::wait_for_program(first), 0);
+        EXPECT_EQ(testing::wait_for_program(second), 0);
+        int of_largest = 0;
+        int of_other = 0;
+        for (const char* name : file_names) {
+            const std::string bytes = read_file(dir / name);
+            of_largest += bytes == largest.at(name) ? 1 : 0;
+            of_other += bytes == other.at(name) ? 1 : 0;
+        }
+        EXPECT_TRUE(of_largest == 3 || of_other == 3)
+            << of_largest << " files of N = 1048576 and " << of_other << " of the other size";
+        EXPECT_EQ(entries(dir.path()), only_the_tables);
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace fft_tables
