@@ -3,12 +3,14 @@
 // old complete file or the new complete one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/messages.hpp"
@@ -22,9 +24,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <thread>
 #endif
 
 namespace fft_tables {
@@ -59,12 +58,6 @@ std::map<std::string, std::string> complete_files(const std::string& n) {
         files[name] = read_file(dir / name);
     }
     return files;
-}
-
-void plant(const fs::path& directory, const std::map<std::string, std::string>& files) {
-    for (const auto& [name, bytes] : files) {
-        write_file(directory / name, bytes);
-    }
 }
 
 // ---------------------------------------------------------------- what stands under a name
@@ -271,13 +264,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramFileSizeLimit, ::testing::ValuesIn(limit_
 
 // ---------------------------------------------------------------- interrupted and overlapping runs
 
-#ifdef _WIN32
-TEST(ProgramInterrupted, SkippedWindowsHasNoPosixSignals) {
-    GTEST_SKIP() << "signals and process control are tested on POSIX systems";
-}
-#else
-constexpr int interruptions = 20;
-
 // How long a run of `n` takes here, from start to exit.
 double run_seconds(const std::string& n, const fs::path& directory) {
     const auto start = std::chrono::steady_clock::now();
@@ -286,6 +272,49 @@ double run_seconds(const std::string& n, const fs::path& directory) {
 }
 
 void sleep_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// Two runs of different sizes in one directory, the second started while
+// the first writes: both succeed, and the three files are all of one size.
+TEST(ProgramOverlapping, RunsTakeTurnsAndLeaveOneConsistentSet) {
+    const char* const other_sizes[] = {"2", "16", "64", "256", "1024", "4096", "16384", "65536", "131072", "262144"};
+    const auto largest = complete_files("1048576");
+    scratch_directory dir;
+    const double duration = run_seconds("1048576", dir.path());
+    std::mt19937 random(1048576u);
+    std::uniform_real_distribution<double> moment(0.0, duration / 2);
+    for (const char* n : other_sizes) {
+        SCOPED_TRACE(std::string("N = 1048576 and ") + n);
+        const auto other = complete_files(n);
+        const int first = testing::start_program({"1048576"}, dir.path());
+        sleep_for(moment(random));
+        const int second = testing::start_program({n}, dir.path());
+        EXPECT_EQ(testing::wait_for_program(first), 0);
+        EXPECT_EQ(testing::wait_for_program(second), 0);
+        int of_largest = 0;
+        int of_other = 0;
+        for (const char* name : file_names) {
+            const std::string bytes = read_file(dir / name);
+            of_largest += bytes == largest.at(name) ? 1 : 0;
+            of_other += bytes == other.at(name) ? 1 : 0;
+        }
+        EXPECT_TRUE(of_largest == 3 || of_other == 3)
+            << of_largest << " files of N = 1048576 and " << of_other << " of the other size";
+        EXPECT_EQ(entries(dir.path()), only_the_tables);
+    }
+}
+
+#ifdef _WIN32
+TEST(ProgramInterrupted, SkippedWindowsHasNoPosixSignals) {
+    GTEST_SKIP() << "signals and process control are tested on POSIX systems";
+}
+#else
+constexpr int interruptions = 20;
+
+void plant(const fs::path& directory, const std::map<std::string, std::string>& files) {
+    for (const auto& [name, bytes] : files) {
+        write_file(directory / name, bytes);
+    }
+}
 
 // Each name holds its old complete file or its new complete one.
 void expect_old_or_new(const fs::path& directory, const std::map<std::string, std::string>& old_files,
@@ -355,35 +384,6 @@ TEST(ProgramInterruptedIgnored, SigintIgnoredAtTheStartLetsTheRunFinish) {
     EXPECT_EQ(testing::wait_for_program(process), 0);
 }
 
-// Two runs of different sizes in one directory, the second started while
-// the first writes: both succeed, and the three files are all of one size.
-TEST(ProgramOverlapping, RunsTakeTurnsAndLeaveOneConsistentSet) {
-    const char* const other_sizes[] = {"2", "16", "64", "256", "1024", "4096", "16384", "65536", "131072", "262144"};
-    const auto largest = complete_files("1048576");
-    scratch_directory dir;
-    const double duration = run_seconds("1048576", dir.path());
-    std::mt19937 random(1048576u);
-    std::uniform_real_distribution<double> moment(0.0, duration / 2);
-    for (const char* n : other_sizes) {
-        SCOPED_TRACE(std::string("N = 1048576 and ") + n);
-        const auto other = complete_files(n);
-        const int first = testing::start_program({"1048576"}, dir.path());
-        sleep_for(moment(random));
-        const int second = testing::start_program({n}, dir.path());
-        EXPECT_EQ(testing::wait_for_program(first), 0);
-        EXPECT_EQ(testing::wait_for_program(second), 0);
-        int of_largest = 0;
-        int of_other = 0;
-        for (const char* name : file_names) {
-            const std::string bytes = read_file(dir / name);
-            of_largest += bytes == largest.at(name) ? 1 : 0;
-            of_other += bytes == other.at(name) ? 1 : 0;
-        }
-        EXPECT_TRUE(of_largest == 3 || of_other == 3)
-            << of_largest << " files of N = 1048576 and " << of_other << " of the other size";
-        EXPECT_EQ(entries(dir.path()), only_the_tables);
-    }
-}
 #endif
 
 }  // namespace

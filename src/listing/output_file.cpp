@@ -79,7 +79,13 @@ bool copy_path(const char* path, char (&out)[path_room]) {
 
 // Windows has no signal that can be caught and then delivered again, so an
 // interrupted run may leave its hidden file behind; the tables stay whole.
-class blocked_signals {};
+class blocked_signals {
+public:
+    blocked_signals() = default;
+    ~blocked_signals() {}  // a scope guard like the POSIX one, never "unused"
+    blocked_signals(const blocked_signals&) = delete;
+    blocked_signals& operator=(const blocked_signals&) = delete;
+};
 
 std::FILE* create_new(char* path) {
     char* const suffix = path + std::strlen(path) - 6;

@@ -56,17 +56,15 @@ std::string quote_argument(const std::string& argument) {
 
 HANDLE inheritable_file(const std::filesystem::path& path) {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
-    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-}  // namespace
-
-program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                        const std::filesystem::path& directory) {
-    scratch_directory capture;
-    const auto out_path = capture / "stdout";
-    const auto err_path = capture / "stderr";
+// Starts the program with its standard output and error going to the named
+// files (none for NUL) in `directory`.
+HANDLE start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+             const std::filesystem::path& directory, const std::filesystem::path& out_path,
+             const std::filesystem::path& err_path) {
     std::string command_line = quote_argument(program.string());
     for (const auto& argument : arguments) {
         command_line += ' ';
@@ -90,12 +88,33 @@ program_run run_program(const std::filesystem::path& program, const std::vector<
     if (!started) {
         throw std::runtime_error("cannot start " + program_name);
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return {static_cast<int>(status), read_file(out_path), read_file(err_path)};
+    return process.hProcess;
+}
+
+}  // namespace
+
+process_id start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory) {
+    return reinterpret_cast<process_id>(start(program_path(), arguments, directory, "NUL", "NUL"));
+}
+
+int wait_for_program(process_id process) {
+    const auto handle = reinterpret_cast<HANDLE>(process);
+    WaitForSingleObject(handle, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(handle, &status);
+    CloseHandle(handle);
+    return static_cast<int>(status);
+}
+
+program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                        const std::filesystem::path& directory) {
+    scratch_directory capture;
+    const auto out_path = capture / "stdout";
+    const auto err_path = capture / "stderr";
+    const int status =
+        wait_for_program(reinterpret_cast<process_id>(start(program, arguments, directory, out_path, err_path)));
+    return {status, read_file(out_path), read_file(err_path)};
 }
 
 #else
@@ -142,16 +161,20 @@ pid_t start(const std::filesystem::path& program, const std::vector<std::string>
 
 }  // namespace
 
-int wait_for_program(int process) {
+int wait_for_program(process_id process) {
     int status = 0;
-    if (waitpid(process, &status, 0) != process) {
+    if (waitpid(static_cast<pid_t>(process), &status, 0) != process) {
         throw std::runtime_error("cannot wait for the program");
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
-                  child_setup setup) {
+process_id start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory) {
+    return start_program(arguments, directory, nullptr);
+}
+
+process_id start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                         child_setup setup) {
     return start(program_path(), arguments, directory, "/dev/null", "/dev/null", setup);
 }
 

@@ -1,6 +1,7 @@
 // Running the built program as a user would, in a directory of the test's.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,17 @@ inline program_run run_program(const std::vector<std::string>& arguments, const 
     return run_program(program_path(), arguments, directory);
 }
 
+// A started program: a process id, or a process handle on Windows.
+using process_id = std::intptr_t;
+
+// Starts the fft-tables executable in `directory`, its output discarded, and
+// returns without waiting.
+process_id start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory);
+
+// Waits for a started program: its exit status, or 128 plus the signal that
+// ended it.
+int wait_for_program(process_id process);
+
 #ifndef _WIN32
 // What the child does just before it becomes the program: a file-size
 // limit, a signal disposition, another user. It runs after the fork, so it
@@ -39,14 +51,9 @@ using child_setup = bool (*)();
 program_run run_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
                         child_setup setup);
 
-// Starts the fft-tables executable in `directory`, its output discarded,
-// after `setup` if one is given, and returns its process id without waiting.
-int start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
-                  child_setup setup = nullptr);
-
-// Waits for a started program: its exit status, or 128 plus the signal that
-// ended it.
-int wait_for_program(int process);
+// Starts the program as start_program does, after `setup`.
+process_id start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                         child_setup setup);
 #endif
 
 }  // namespace fft_tables::testing
