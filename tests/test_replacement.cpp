@@ -100,9 +100,12 @@ TEST(ProgramOddNames, ReadOnlyFileIsRefusedAndLeftAsItWas) {
         }
         unprivileged_user = nobody->pw_uid;
         unprivileged_group = nobody->pw_gid;
-        // nobody must be able to write the directory and to run the program.
+        // nobody must be able to write the directory and to run the program,
+        // which may lie in a directory only root can enter.
         fs::permissions(dir.path(), fs::perms::all);
-        run = run_program({"64"}, dir.path(), become_unprivileged);
+        scratch_directory bin;
+        fs::copy_file(testing::program_path(), bin / "fft-tables");
+        run = run_program(bin / "fft-tables", {"64"}, dir.path(), become_unprivileged);
     } else {
         run = run_program({"64"}, dir.path());
     }

@@ -19,7 +19,7 @@ std::optional<Listing> open_listing(const char* name) {
         return std::nullopt;
     }
     Listing listing;
-    listing.file = std::move(*staged);
+    listing.file = *staged;
     listing.buffer = std::make_unique<char[]>(Listing::capacity);
     return listing;
 }

@@ -178,10 +178,8 @@ process_id start_program(const std::vector<std::string>& arguments, const std::f
     return start(program_path(), arguments, directory, "/dev/null", "/dev/null", setup);
 }
 
-namespace {
-
-program_run run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                const std::filesystem::path& directory, child_setup setup) {
+program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                        const std::filesystem::path& directory, child_setup setup) {
     scratch_directory capture;
     const auto out_path = capture / "stdout";
     const auto err_path = capture / "stderr";
@@ -189,16 +187,9 @@ program_run run(const std::filesystem::path& program, const std::vector<std::str
     return {code, read_file(out_path), read_file(err_path)};
 }
 
-}  // namespace
-
 program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                         const std::filesystem::path& directory) {
-    return run(program, arguments, directory, nullptr);
-}
-
-program_run run_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
-                        child_setup setup) {
-    return run(program_path(), arguments, directory, setup);
+    return run_program(program, arguments, directory, nullptr);
 }
 
 #endif

@@ -47,9 +47,14 @@ int wait_for_program(process_id process);
 // status 127).
 using child_setup = bool (*)();
 
-// Runs the fft-tables executable as run_program does, after `setup`.
-program_run run_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
-                        child_setup setup);
+// Runs `program` as run_program does, after `setup`.
+program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                        const std::filesystem::path& directory, child_setup setup);
+
+inline program_run run_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                               child_setup setup) {
+    return run_program(program_path(), arguments, directory, setup);
+}
 
 // Starts the program as start_program does, after `setup`.
 process_id start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
