@@ -13,6 +13,7 @@
 
 #include "driver/run.hpp"
 #include "support/failing_file_system.hpp"
+#include "support/generated_tables.hpp"
 #include "support/scratch.hpp"
 
 namespace fft_tables {
@@ -26,7 +27,7 @@ using testing::scratch_directory;
 
 namespace fs = std::filesystem;
 
-const char* const file_names[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
+using testing::file_names;
 
 // Large enough that every file takes several writes.
 const char* const size = "262144";
@@ -34,14 +35,6 @@ const char* const size = "262144";
 report run_in(const fs::path& directory) {
     const char* const argv[] = {"fft-tables", size, nullptr};
     return in_directory(directory, [&] { return run(2, argv); });
-}
-
-std::set<std::string> entries(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 // Where in the life of one file the failure comes.
@@ -114,7 +107,7 @@ TEST_P(FileReplacementFailure, LeavesTheOldFileAndNothingElse) {
         EXPECT_TRUE(read_file(dir / file_names[i]) == expected)
             << file_names[i] << (i < failing ? " is complete" : " is the old file");
     }
-    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{file_names, file_names + 3}))
+    EXPECT_EQ(testing::directory_entries(dir.path()), (std::set<std::string>{file_names, file_names + 3}))
         << "no hidden file is left behind";
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/bit_by_bit.hpp"
+#include "support/generated_tables.hpp"
 #include "support/golden.hpp"
 #include "support/listing_parser.hpp"
 #include "support/messages.hpp"
@@ -30,7 +31,7 @@ using testing::with_platform_line_ends;
 
 namespace fs = std::filesystem;
 
-const char* const file_names[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
+using testing::file_names;
 
 // ---------------------------------------------------------------- arguments
 

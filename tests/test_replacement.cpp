@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/generated_tables.hpp"
 #include "support/messages.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
@@ -37,15 +38,7 @@ using testing::write_file;
 
 namespace fs = std::filesystem;
 
-const char* const file_names[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
-
-std::set<std::string> entries(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
+using testing::file_names;
 
 const std::set<std::string> only_the_tables{file_names, file_names + 3};
 
@@ -115,7 +108,7 @@ TEST(ProgramOddNames, ReadOnlyFileIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(read_file(dir / "bitrev.txt"), complete.at("bitrev.txt"));
     EXPECT_EQ(read_file(dir / "sincos.txt"), "older copy");
     EXPECT_EQ(read_file(dir / "windows.txt"), "older copy");
-    EXPECT_EQ(entries(dir.path()), only_the_tables);
+    EXPECT_EQ(testing::directory_entries(dir.path()), only_the_tables);
 }
 
 #ifdef _WIN32
@@ -146,7 +139,7 @@ TEST(ProgramOddNames, SymbolicLinkStaysAndItsTargetIsReplacedInItsOwnDirectory) 
     EXPECT_EQ(fs::read_symlink(dir / "sincos.txt"), fs::path("elsewhere") / "table.txt");
     EXPECT_EQ(read_file(dir / "elsewhere" / "table.txt"), complete_files("64")["sincos.txt"]);
     EXPECT_EQ(read_file(dir / "elsewhere" / "kept.txt"), "older copy");
-    EXPECT_EQ(entries(dir / "elsewhere"), (std::set<std::string>{"kept.txt", "table.txt"}));
+    EXPECT_EQ(testing::directory_entries(dir / "elsewhere"), (std::set<std::string>{"kept.txt", "table.txt"}));
 }
 
 TEST(ProgramOddNames, DanglingLinkIsRefusedAndNothingIsCreatedThroughIt) {
@@ -220,10 +213,14 @@ const limit_case limit_cases[] = {
 
 class ProgramFileSizeLimit : public ::testing::TestWithParam<limit_case> {
 protected:
-    static void plant_older_copies(const fs::path& directory) {
+    // Runs the case over old copies of every file, under its limit.
+    static testing::program_run run_limited(const fs::path& directory, const limit_case& c,
+                                            testing::child_setup setup) {
         for (const char* name : file_names) {
             write_file(directory / name, "older copy");
         }
+        file_size_limit = c.limit;
+        return run_program({c.n}, directory, setup);
     }
 
     static void check_files(const fs::path& directory, const limit_case& c) {
@@ -233,7 +230,7 @@ protected:
                         (i < c.failing ? complete.at(file_names[i]) : "older copy"))
                 << file_names[i] << (i < c.failing ? " is complete" : " is the old file");
         }
-        EXPECT_EQ(entries(directory), only_the_tables) << "no hidden file is left behind";
+        EXPECT_EQ(testing::directory_entries(directory), only_the_tables) << "no hidden file is left behind";
     }
 };
 
@@ -241,9 +238,7 @@ protected:
 TEST_P(ProgramFileSizeLimit, WithSigxfszIgnoredIsAFailedWrite) {
     const auto& c = GetParam();
     scratch_directory dir;
-    plant_older_copies(dir.path());
-    file_size_limit = c.limit;
-    const auto run = run_program({c.n}, dir.path(), limit_with_sigxfsz_ignored);
+    const auto run = run_limited(dir.path(), c, limit_with_sigxfsz_ignored);
     EXPECT_EQ(run.status, static_cast<int>(4 + c.failing));
     EXPECT_EQ(run.out, std::string("Error - can't write \"") + file_names[c.failing] + "\" file!\n");
     check_files(dir.path(), c);
@@ -253,9 +248,7 @@ TEST_P(ProgramFileSizeLimit, WithSigxfszIgnoredIsAFailedWrite) {
 TEST_P(ProgramFileSizeLimit, WithSigxfszAtItsDefaultEndsTheRunBySignal) {
     const auto& c = GetParam();
     scratch_directory dir;
-    plant_older_copies(dir.path());
-    file_size_limit = c.limit;
-    const auto run = run_program({c.n}, dir.path(), limit_with_sigxfsz_default);
+    const auto run = run_limited(dir.path(), c, limit_with_sigxfsz_default);
     EXPECT_EQ(run.status, 128 + SIGXFSZ);
     EXPECT_EQ(run.out, "");
     check_files(dir.path(), c);
@@ -302,7 +295,7 @@ TEST(ProgramOverlapping, RunsTakeTurnsAndLeaveOneConsistentSet) {
         }
         EXPECT_TRUE(of_largest == 3 || of_other == 3)
             << of_largest << " files of N = 1048576 and " << of_other << " of the other size";
-        EXPECT_EQ(entries(dir.path()), only_the_tables);
+        EXPECT_EQ(testing::directory_entries(dir.path()), only_the_tables);
     }
 }
 
@@ -351,7 +344,7 @@ TEST_P(ProgramInterrupted, EveryNameHoldsAWholeFile) {
         const int status = testing::wait_for_program(process);
         EXPECT_TRUE(status == 0 || status == 128 + signal) << "status " << status;
         expect_old_or_new(dir.path(), old_files, new_files);
-        std::set<std::string> left = entries(dir.path());
+        std::set<std::string> left = testing::directory_entries(dir.path());
         for (const char* name : file_names) {
             left.erase(name);
         }

@@ -15,6 +15,9 @@ struct generated_tables {
     std::vector<std::int32_t> windows[3];  // Hanning, Hamming, Blackman
 };
 
+// The program's files, in the order it writes them.
+inline const char* const file_names[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
+
 // The examples' names of the windows: none, then those of windows.txt in
 // its order.
 inline const char* const window_names[] = {"none", "hanning", "hamming", "blackman"};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace fft_tables::testing {
@@ -31,6 +32,9 @@ auto in_directory(const std::filesystem::path& directory, Work&& work) {
     std::filesystem::current_path(previous);
     return result;
 }
+
+// The names in a directory, hidden ones included.
+std::set<std::string> directory_entries(const std::filesystem::path& directory);
 
 // The bytes of a file, exactly as stored; empty if it cannot be read.
 std::string read_file(const std::filesystem::path& path);
