@@ -39,8 +39,8 @@ report run(int argc, const char* const argv[]) {
         return checked.failure;
     }
     remove_staged_file_on_signals();
-    // Runs in one directory take turns, so that each leaves three files of
-    // one size: the last run to start writes all three last.
+    // Runs in one directory take turns, so that whichever takes the lock last
+    // leaves all three of its files: never a mixture of two sizes.
     const directory_lock lock;
     for (const step& s : steps) {
         switch (s.generate(*checked.size)) {

@@ -235,7 +235,27 @@ bool take_permissions(std::FILE* stream, const char* target) {
     return fchmod(fileno(stream), mode) == 0;
 }
 
-int replace(const char* from, const char* to) { return std::rename(from, to); }
+// Where Linux can swap two names in one step, the new file and the old one
+// trade places and the old one is then removed: ext4 starts writing out a
+// file renamed over another at the rename itself, which would cost a quarter
+// of a run at N = 1048576, and the files are rebuilt at will rather than
+// synced. Anything but a regular file that took the name meanwhile is swapped
+// back and left alone, as rename would leave it.
+int replace(const char* from, const char* to) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+        struct stat old {};
+        if (lstat(from, &old) == 0 && S_ISREG(old.st_mode)) {
+            unlink(from);
+            return 0;
+        }
+        renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+        return -1;
+    }
+    // No such name yet, or no such call: a plain rename.
+#endif
+    return std::rename(from, to);
+}
 
 #endif
 
