@@ -1,3 +1,5 @@
+// The file layer on POSIX systems and on Windows: hidden files, the replacing
+// rename, the signal handler and the directory lock.
 #ifdef _WIN32
 // rand_s, the C runtime's interface to the system's random numbers.
 #define _CRT_RAND_S
