@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include "driver/run.hpp"
 #include "support/failing_file_system.hpp"
@@ -21,13 +20,12 @@ namespace {
 
 using testing::failing_call;
 using testing::failing_file_system;
+using testing::file_names;
 using testing::in_directory;
 using testing::read_file;
 using testing::scratch_directory;
 
 namespace fs = std::filesystem;
-
-using testing::file_names;
 
 // Large enough that every file takes several writes.
 const char* const size = "262144";
@@ -37,21 +35,20 @@ report run_in(const fs::path& directory) {
     return in_directory(directory, [&] { return run(2, argv); });
 }
 
-// Where in the life of one file the failure comes.
-enum class moment { create, first_write, middle_write, last_write, close, rename };
+// Which of a file's writes fails, where a write does.
+enum class which_write { none, first, middle, last };
 
+// Where in the life of one file the failure comes.
 struct moment_case {
     const char* name;
-    moment at;
+    failing_call call;
+    which_write write;
 };
 
 const moment_case moments[] = {
-    {"Create", moment::create},
-    {"FirstWrite", moment::first_write},
-    {"MiddleWrite", moment::middle_write},
-    {"LastWrite", moment::last_write},
-    {"Close", moment::close},
-    {"Rename", moment::rename},
+    {"Create", failing_call::create, which_write::none},       {"FirstWrite", failing_call::write, which_write::first},
+    {"MiddleWrite", failing_call::write, which_write::middle}, {"LastWrite", failing_call::write, which_write::last},
+    {"Close", failing_call::close, which_write::none},         {"Rename", failing_call::rename, which_write::none},
 };
 
 void PrintTo(const moment_case& c, std::ostream* out) { *out << c.name; }
@@ -78,28 +75,26 @@ int FileReplacementFailure::writes_[3];
 
 TEST_P(FileReplacementFailure, LeavesTheOldFileAndNothingElse) {
     const std::size_t failing = std::get<0>(GetParam());
-    const moment at = std::get<1>(GetParam()).at;
+    const moment_case& at = std::get<1>(GetParam());
     const char* const name = file_names[failing];
-    ASSERT_GE(writes_[failing], 3) << name << " takes too few writes for a middle one";
+    const int writes = writes_[failing];
+    ASSERT_GE(writes, 3) << name << " takes too few writes for a middle one";
 
     scratch_directory dir;
     for (const char* file : file_names) {
         testing::write_file(dir / file, std::string("older ") + file);
     }
-    const failing_call call = at == moment::create   ? failing_call::create
-                              : at == moment::close  ? failing_call::close
-                              : at == moment::rename ? failing_call::rename
-                                                     : failing_call::write;
-    const int write_number = at == moment::first_write    ? 1
-                             : at == moment::middle_write ? (writes_[failing] + 1) / 2
-                                                          : writes_[failing];
+    const int write_number = at.write == which_write::first    ? 1
+                             : at.write == which_write::middle ? (writes + 1) / 2
+                             : at.write == which_write::last   ? writes
+                                                               : 0;
     report outcome{};
     {
-        const failing_file_system fault(name, call, write_number);
+        const failing_file_system fault(name, at.call, write_number);
         outcome = run_in(dir.path());
     }
 
-    const std::string what = at == moment::create ? "create" : "write";
+    const std::string what = at.call == failing_call::create ? "create" : "write";
     EXPECT_EQ(outcome.status, static_cast<int>(4 + failing));
     EXPECT_EQ(std::string(outcome.message), "Error - can't " + what + " \"" + name + "\" file!\n");
     for (std::size_t i = 0; i < 3; ++i) {

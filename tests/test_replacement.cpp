@@ -4,17 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "support/generated_tables.hpp"
-#include "support/messages.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
 
@@ -30,6 +27,7 @@
 namespace fft_tables {
 namespace {
 
+using testing::file_names;
 using testing::read_file;
 using testing::run_program;
 using testing::scratch_directory;
@@ -37,8 +35,6 @@ using testing::with_platform_line_ends;
 using testing::write_file;
 
 namespace fs = std::filesystem;
-
-using testing::file_names;
 
 const std::set<std::string> only_the_tables{file_names, file_names + 3};
 
