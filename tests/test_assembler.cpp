@@ -157,8 +157,35 @@ TEST_P(AvraRoundTrip, AssemblesToTheTableValues) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, AvraRoundTrip, ::testing::Values(2, 3, 6, 8, 10),
+// N = 16384 is the largest size whose every table fits 16-bit words, and
+// its three files fill 192 KiB of the ATmega2560's flash.
+INSTANTIATE_TEST_SUITE_P(Sizes, AvraRoundTrip, ::testing::Values(2, 3, 6, 8, 10, 14),
                          [](const auto& info) { return "N" + std::to_string(1 << info.param); });
+
+// Above N = 16384 the items of the words *4 table pass 65535, and avra masks
+// each to 16 bits with a warning: exactly the items from 16384*4 up, and no
+// other. The plain word table serves up to N = 65536.
+TEST(AvraLimits, WordsTimesFourPassSixteenBitsAboveN16384) {
+    scratch_directory dir;
+    ASSERT_EQ(run_program({"32768"}, dir.path()).status, 0);
+    testing::write_file(dir / "tables.asm", ".device ATmega2560\n.cseg\n.org 0\n.include \"bitrev.txt\"\n");
+    const auto run = run_program(FFT_TABLES_AVRA, {"tables.asm"}, dir.path());
+    ASSERT_EQ(run.status, 0);
+    std::istringstream lines(run.out + run.err);
+    std::string line;
+    std::vector<std::int64_t> masked;
+    const std::string before = "Warning : Value ";
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find(before);
+        if (at != std::string::npos) {
+            masked.push_back(std::stoll(line.substr(at + before.size())));
+        }
+    }
+    ASSERT_EQ(masked.size(), 16384u);
+    for (const std::int64_t value : masked) {
+        ASSERT_TRUE(value >= 65536 && value % 4 == 0 && value <= 32767 * 4) << value;
+    }
+}
 
 #endif
 
