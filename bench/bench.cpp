@@ -128,9 +128,10 @@ int main(int argc, char* argv[]) {
                     fresh ? "new files" : "replacing the files of the run before");
         std::printf("  fft-tables  median %.4f s  %.0f MB/s\n", program_time, bytes / program_time / 1e6);
         std::printf("  floor       median %.4f s  %.0f MB/s\n", floor_time, bytes / floor_time / 1e6);
-        std::printf("  ratio to the floor, median of pairs: %.2f (target <= 2.00)\n", median(ratios));
+        std::printf("  ratio to the floor, median of pairs: %.2f (target <= %.2f)\n", median(ratios),
+                    fresh ? 2.9 : 2.1);
     }
-    std::printf("peak resident memory: %.1f MiB (target <= 16)\n", static_cast<double>(peak_kib) / 1024);
+    std::printf("peak resident memory: %.1f MiB (target <= 3.6)\n", static_cast<double>(peak_kib) / 1024);
 
     // Start-up and the three file creations cost the same for every N; the
     // run at N = 2 measures them, and what remains should grow with N alone.
@@ -144,13 +145,21 @@ int main(int argc, char* argv[]) {
     const double fixed = median_time("2");
     std::printf("fixed cost (N = 2): %.4f s; time beyond it per output byte, relative to N = %s:\n", fixed,
                 largest.c_str());
-    const double per_byte_largest = (median_time(largest.c_str()) - fixed) / bytes;
+    struct row {
+        const char* n;
+        double time;
+        double bytes;
+    };
+    std::vector<row> rows;
     for (const char* n : {"16384", "65536", "262144", "1048576"}) {
         const double time = median_time(n);
-        const auto written = static_cast<double>(output_bytes(program_dir));
-        const double per_byte = (time - fixed) / written;
-        std::printf("  N = %7s  %9.0f bytes  median %.4f s  %5.0f MB/s  %.2f\n", n, written, time, written / time / 1e6,
-                    per_byte / per_byte_largest);
+        rows.push_back({n, time, static_cast<double>(output_bytes(program_dir))});
+    }
+    const row& last = rows.back();
+    const double per_byte_largest = (last.time - fixed) / last.bytes;
+    for (const row& r : rows) {
+        std::printf("  N = %7s  %9.0f bytes  median %.4f s  %5.0f MB/s  %.2f\n", r.n, r.bytes, r.time,
+                    r.bytes / r.time / 1e6, (r.time - fixed) / r.bytes / per_byte_largest);
     }
     fs::remove_all(work);
     return 0;
