@@ -1,9 +1,12 @@
 # cmake -DIN=<text> -DOUT=<text with CR LF> [-DGROFF=<groff>] -P crlf.cmake
 #
 # A text file for Windows: LF line ends become CR LF. With GROFF, IN is a
-# manual page, rendered first as plain ASCII text without overstriking.
+# manual page, rendered first as plain ASCII text without overstriking; ASCII
+# has no pi, so the page's \(*p is spelt "pi".
 if(GROFF)
-    execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou "${IN}" OUTPUT_VARIABLE text RESULT_VARIABLE result)
+    file(READ "${IN}" page)
+    file(WRITE "${OUT}.man" ".char \\(*p pi\n${page}")
+    execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou "${OUT}.man" OUTPUT_VARIABLE text RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "groff failed on ${IN}")
     endif()

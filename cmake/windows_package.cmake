@@ -18,7 +18,9 @@ function(fft_tables_windows_text input name)
 endfunction()
 
 fft_tables_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
-fft_tables_windows_text(${PROJECT_SOURCE_DIR}/README.md README.txt)
+# A Windows user's guide in plain text; the repository's README is Markdown
+# with links into a source tree.
+fft_tables_windows_text(${PROJECT_SOURCE_DIR}/doc/windows-readme.txt README.txt)
 
 # The manual page rendered by groff as plain text: no overstriking for bold or
 # underline, which Notepad would show as stray characters.

@@ -45,6 +45,15 @@ string(FIND "${manual}" "${backspace}" overstrike)
 if(NOT manual MATCHES "fft-tables N" OR NOT overstrike EQUAL -1)
     message(FATAL_ERROR "MANUAL.txt is not the manual as plain text:\n${manual}")
 endif()
+# ASCII has no pi: the manual spells it.
+if(NOT manual MATCHES "2piq/N" OR NOT manual MATCHES "\\[0,pi\\)")
+    message(FATAL_ERROR "MANUAL.txt lost a pi:\n${manual}")
+endif()
+# The README is a Windows user's guide, without Markdown links.
+file(READ "${folder}/README.txt" readme)
+if(NOT readme MATCHES "fft-tables.exe 256" OR readme MATCHES "\\]\\(")
+    message(FATAL_ERROR "README.txt is not the plain-text guide:\n${readme}")
+endif()
 
 execute_process(COMMAND ${EMULATOR} "${folder}/fft-tables.exe" 8 WORKING_DIRECTORY "${WORK}/run"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output)
