@@ -1,0 +1,53 @@
+# cmake -DBUILD=<project build tree> -DWORK=<scratch>
+#       [-DSIMAVR=<simavr>] -P check_firmware.cmake
+#
+# Installs the project into a scratch prefix and builds examples/firmware
+# against it, as a user who copied it would: the HEX file is made from the
+# tables, runs in simavr where simavr is given, and a second build does
+# nothing.
+cmake_minimum_required(VERSION 3.25)
+
+function(run output_variable)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
+    endif()
+    set(${output_variable} "${output}" PARENT_SCOPE)
+endfunction()
+
+set(prefix "${WORK}/prefix")
+set(firmware "${WORK}/firmware")
+file(REMOVE_RECURSE "${WORK}")
+run(install "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${prefix}")
+
+# From the installed documentation, where the example and the FFT it
+# assembles stand side by side.
+set(example "${prefix}/share/doc/fft-tables/examples/firmware")
+if(NOT EXISTS "${example}/CMakeLists.txt")
+    message(FATAL_ERROR "the install lacks the firmware example")
+endif()
+run(configure "${CMAKE_COMMAND}" -S "${example}" -B "${firmware}" "-DCMAKE_PREFIX_PATH=${prefix}" -DFFT_N=64
+    -DFFT_TONE=5)
+run(first_build "${CMAKE_COMMAND}" --build "${firmware}")
+if(NOT first_build MATCHES "Generating the FFT tables for N=64" OR NOT first_build MATCHES "Assembling")
+    message(FATAL_ERROR "the first build did not make the tables and the HEX file:\n${first_build}")
+endif()
+file(READ "${firmware}/fft.hex" hex LIMIT 16)
+if(NOT hex MATCHES "^:")
+    message(FATAL_ERROR "no Intel HEX file was made:\n${first_build}")
+endif()
+
+run(second_build "${CMAKE_COMMAND}" --build "${firmware}")
+if(second_build MATCHES "Generating" OR second_build MATCHES "Assembling")
+    message(FATAL_ERROR "the second build did work again:\n${second_build}")
+endif()
+
+if(SIMAVR)
+    # A program gone astray makes simavr wait for a debugger: hence the timeout.
+    execute_process(COMMAND "${SIMAVR}" -m atmega2560 -f 16000000 fft.hex WORKING_DIRECTORY "${firmware}"
+                    TIMEOUT 60 RESULT_VARIABLE result OUTPUT_VARIABLE sent ERROR_VARIABLE sent)
+    if(NOT result EQUAL 0 OR NOT sent MATCHES "cycles [1-9][0-9]*")
+        message(FATAL_ERROR "the firmware did not run to its cycle count (${result}):\n${sent}")
+    endif()
+endif()
+message(STATUS "firmware example: tables and HEX file made once")
