@@ -11,22 +11,17 @@
 #include "support/avra.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
+#include "support/simavr.hpp"
 #include "tables/generators.hpp"
 #include "tables/model.hpp"
 
 namespace fft_tables {
 namespace {
 
+using testing::program_run;
 using testing::read_file;
 using testing::run_program;
 using testing::scratch_directory;
-
-#ifndef FFT_TABLES_AVRA
-
-// Named for its reason, which CTest prints with the name.
-TEST(AvraRoundTrip, SkippedAvraNotInstalled) { GTEST_SKIP() << "avra was not found when the build was configured"; }
-
-#else
 
 // The flash image the three files must assemble to, one table after another,
 // from the table functions themselves: words little-endian, negative words in
@@ -66,6 +61,10 @@ std::vector<std::uint8_t> expected_image(std::int32_t n, int bits) {
     return image;
 }
 
+#ifndef FFT_TABLES_AVRA
+// Named for its reason, which CTest prints with the name.
+TEST(AvraRoundTrip, SkippedAvraNotInstalled) { GTEST_SKIP() << "avra was not found when the build was configured"; }
+#else
 int hex_value(const std::string& text, std::size_t at, std::size_t digits) {
     return std::stoi(text.substr(at, digits), nullptr, 16);
 }
@@ -187,6 +186,113 @@ TEST(AvraLimits, WordsTimesFourPassSixteenBitsAboveN16384) {
     }
 }
 
+#endif
+
+// ---------------------------------------------------------------- avr-gcc
+
+#if !defined(FFT_TABLES_AVR_GCC) || !defined(FFT_TABLES_AVR_OBJCOPY)
+TEST(AvrGccWrapper, SkippedAvrGccNotInstalled) {
+    GTEST_SKIP() << "avr-gcc or avr-objcopy was not found when the build was configured";
+}
+#else
+// fft_tables.S compiled as its comment says, for the tables of N in `dir`.
+program_run compile_wrapper(const scratch_directory& dir, std::int32_t n, const std::vector<std::string>& sources,
+                            const std::string& output, bool link) {
+    std::vector<std::string> arguments{"-mmcu=atmega328p", "-Os", "-DFFT_N=" + std::to_string(n),
+                                       "-Wa,-I," + dir.path().string()};
+    if (!link) {
+        arguments.push_back("-c");
+    }
+    arguments.insert(arguments.end(), sources.begin(), sources.end());
+    arguments.insert(arguments.end(), {"-o", output});
+    return run_program(FFT_TABLES_AVR_GCC, arguments, dir.path());
+}
+
+const std::string wrapper = FFT_TABLES_AVR_GCC_EXAMPLE "/fft_tables.S";
+
+class AvrGccWrapper : public ::testing::TestWithParam<int> {};
+
+// Every word and byte of the object's program memory is the model's.
+TEST_P(AvrGccWrapper, AssemblesToTheTableValues) {
+    const int bits = GetParam();
+    const std::int32_t n = std::int32_t{1} << bits;
+    scratch_directory dir;
+    ASSERT_EQ(run_program({std::to_string(n)}, dir.path()).status, 0);
+    const auto compiled = compile_wrapper(dir, n, {wrapper}, "tables.o", false);
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    // sincos.txt ends without a line end for N <= 4, which GNU as notes; it
+    // must say nothing else.
+    std::string report = compiled.out + compiled.err;
+    const std::string note = "Warning: end of file not at end of a line; newline inserted";
+    if (n <= 4) {
+        for (std::size_t at = report.find(note); at != std::string::npos; at = report.find(note)) {
+            report.erase(at, note.size());
+        }
+    }
+    EXPECT_EQ(report.find("Warning"), std::string::npos) << compiled.err;
+    const auto copied = run_program(FFT_TABLES_AVR_OBJCOPY,
+                                    {"-O", "binary", "-j", ".progmem.data", "tables.o", "tables.bin"}, dir.path());
+    ASSERT_EQ(copied.status, 0) << copied.err;
+    const std::string image = read_file(dir / "tables.bin");
+    const auto expected = expected_image(n, bits);
+    ASSERT_EQ(image.size(), expected.size()) << "no byte more, no byte less: a short row adds no zero";
+    for (std::size_t at = 0; at < image.size(); ++at) {
+        ASSERT_EQ(static_cast<std::uint8_t>(image[at]), expected[at]) << "byte " << at << " of " << image.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AvrGccWrapper, ::testing::Values(2, 3, 8, 10),
+                         [](const auto& info) { return "N" + std::to_string(1 << info.param); });
+
+TEST(AvrGccWrapperAssembly, RefusesTablesWrittenForAnotherN) {
+    scratch_directory dir;
+    ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);
+    const auto compiled = compile_wrapper(dir, 32, {wrapper}, "tables.o", false);
+    EXPECT_NE(compiled.status, 0);
+    EXPECT_NE(compiled.err.find("bitrev.txt was written for another N than FFT_N"), std::string::npos) << compiled.err;
+}
+
+#ifndef FFT_TABLES_SIMAVR
+TEST(AvrGccProgram, SkippedSimavrNotInstalled) { GTEST_SKIP() << "simavr was not found when the build was configured"; }
+#else
+// The bytes bitrev.txt takes: two word tables, and for small N one or two
+// byte tables.
+std::size_t bit_reversal_bytes(std::int32_t n) {
+    const auto size = static_cast<std::size_t>(n);
+    return 4 * size + (n <= 256 ? size : 0) + (n <= 64 ? size : 0);
+}
+
+// The C example reads every table with pgm_read_word on a simulated
+// ATmega328P and sends exactly the model's values.
+TEST(AvrGccProgram, ReadsTheTablesFromProgramMemory) {
+    for (const int bits : {3, 6}) {
+        const std::int32_t n = std::int32_t{1} << bits;
+        SCOPED_TRACE(n);
+        scratch_directory dir;
+        ASSERT_EQ(run_program({std::to_string(n)}, dir.path()).status, 0);
+        const auto built =
+            compile_wrapper(dir, n, {FFT_TABLES_AVR_GCC_EXAMPLE "/print_tables.c", wrapper}, "print.elf", true);
+        ASSERT_EQ(built.status, 0) << built.err;
+        const auto simulated =
+            run_program(FFT_TABLES_SIMAVR, {"-m", "atmega328p", "-f", "16000000", "print.elf"}, dir.path());
+        ASSERT_EQ(simulated.status, 0) << simulated.err;
+        const auto sent = testing::serial_lines(simulated.err);
+        const auto image = expected_image(n, bits);
+        const auto word = [&image](std::size_t at) {
+            return static_cast<std::int16_t>(image[at] | image[at + 1] << 8);
+        };
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+            expected.push_back(std::to_string(word(2 * i)));
+        }
+        const std::size_t sine_cosine = bit_reversal_bytes(n);
+        for (std::size_t at = sine_cosine; at < image.size(); at += 2) {
+            expected.push_back(std::to_string(word(at)));
+        }
+        EXPECT_EQ(sent, expected);
+    }
+}
+#endif
 #endif
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/generated_tables.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
+#include "support/simavr.hpp"
 
 namespace fft_tables {
 namespace {
@@ -44,23 +45,6 @@ program_run assemble(const scratch_directory& dir, std::int32_t n, int window, s
          "-D", "FFT_TONE=" + std::to_string(k), "-e", (dir / "fft.eep.hex").string(), "-d", (dir / "fft.obj").string(),
          "-o", "fft.hex", FFT_TABLES_AVR_FFT_SOURCE},
         dir.path());
-}
-
-// What USART0 sent, line by line, from simavr's console: each line it
-// received is shown in colour, "\x1b[32m" before it, with control characters
-// (its line end among them) shown as '.'.
-std::vector<std::string> serial_lines(const std::string& console) {
-    std::vector<std::string> lines;
-    const std::string colour = "\x1b[32m";
-    for (std::size_t at = console.find(colour); at != std::string::npos; at = console.find(colour, at)) {
-        at += colour.size();
-        std::string line = console.substr(at, console.find('\n', at) - at);
-        if (!line.empty() && line.back() == '.') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -105,7 +89,7 @@ TEST_P(AvrFft, SendsTheHostExamplesBins) {
     const auto simulated =
         run_program(FFT_TABLES_SIMAVR, {"-m", "atmega2560", "-f", "16000000", "fft.hex"}, dir.path());
     ASSERT_EQ(simulated.status, 0) << simulated.out << simulated.err;
-    auto sent = serial_lines(simulated.err);
+    auto sent = testing::serial_lines(simulated.err);
     ASSERT_EQ(sent.size(), static_cast<std::size_t>(n) + 1) << simulated.err;
     EXPECT_TRUE(is_cycle_count(sent.back())) << sent.back();
     sent.pop_back();
