@@ -144,6 +144,7 @@ struct bad_input_case {
     const char* name;
     void (*spoil)(const fs::path& directory);  // done to the files of N = 64
     std::vector<std::string> arguments;
+    const char* input;  // standard input, or nullptr for none
     int status;
     const char* message;  // the start of what the example says on standard error
 };
@@ -164,16 +165,34 @@ void index_out_of_range(const fs::path& directory) {
 }
 
 const bad_input_case bad_input_cases[] = {
-    {"no_arguments", leave_alone, {}, 1, "q15-fft: usage:"},
-    {"unknown_window", leave_alone, {"hann", "1"}, 1, "q15-fft: unknown window \"hann\""},
-    {"k_equal_to_n", leave_alone, {"none", "64"}, 1, "q15-fft: K must be an integer from 0 to 63"},
-    {"k_negative", leave_alone, {"none", "-1"}, 1, "q15-fft: K must be"},
-    {"k_not_a_number", leave_alone, {"none", "3x"}, 1, "q15-fft: K must be"},
-    {"missing_file", remove_windows, {"none", "1"}, 2, "q15-fft: cannot read windows.txt"},
-    {"truncated_sine_cosine_table", truncate_sincos, {"none", "1"}, 3, "q15-fft: bitrev.txt and sincos.txt do not"},
-    {"truncated_window_table", truncate_windows, {"blackman", "1"}, 3, "q15-fft: windows.txt holds no complete"},
-    {"not_a_table", garble_bitrev, {"none", "1"}, 3, "q15-fft: bitrev.txt is not a table file"},
-    {"index_past_the_table", index_out_of_range, {"none", "1"}, 3, "q15-fft: bitrev.txt and sincos.txt do not"},
+    {"no_arguments", leave_alone, {}, nullptr, 1, "q15-fft: usage:"},
+    {"unknown_window", leave_alone, {"hann", "1"}, nullptr, 1, "q15-fft: unknown window \"hann\""},
+    {"k_equal_to_n", leave_alone, {"none", "64"}, nullptr, 1, "q15-fft: K must be an integer from 0 to 63"},
+    {"k_negative", leave_alone, {"none", "-1"}, nullptr, 1, "q15-fft: K must be"},
+    {"k_not_a_number", leave_alone, {"none", "3x"}, nullptr, 1, "q15-fft: K must be"},
+    {"missing_file", remove_windows, {"none", "1"}, nullptr, 2, "q15-fft: cannot read windows.txt"},
+    {"truncated_sine_cosine_table",
+     truncate_sincos,
+     {"none", "1"},
+     nullptr,
+     3,
+     "q15-fft: bitrev.txt and sincos.txt do not"},
+    {"truncated_window_table",
+     truncate_windows,
+     {"blackman", "1"},
+     nullptr,
+     3,
+     "q15-fft: windows.txt holds no complete"},
+    {"not_a_table", garble_bitrev, {"none", "1"}, nullptr, 3, "q15-fft: bitrev.txt is not a table file"},
+    {"index_past_the_table",
+     index_out_of_range,
+     {"none", "1"},
+     nullptr,
+     3,
+     "q15-fft: bitrev.txt and sincos.txt do not"},
+    {"too_few_samples", leave_alone, {"none", "-"}, "1 0\n2 0\n", 3, "q15-fft: standard input does not hold N = 64"},
+    {"sample_out_of_range", leave_alone, {"none", "-"}, "32768 0\n", 3, "q15-fft: standard input does not hold"},
+    {"sample_not_a_pair", leave_alone, {"none", "-"}, "1\n", 3, "q15-fft: standard input does not hold"},
 };
 
 class Q15ExampleBadInput : public ::testing::TestWithParam<bad_input_case> {};
@@ -183,7 +202,12 @@ TEST_P(Q15ExampleBadInput, SaysWhatIsWrongWithItsStatus) {
     scratch_directory dir;
     ASSERT_EQ(run_program({"64"}, dir.path()).status, 0);
     c.spoil(dir.path());
-    const auto run = run_program(built_program("q15-fft"), c.arguments, dir.path());
+    if (c.input != nullptr) {
+        testing::write_file(dir / "samples.txt", c.input);
+    }
+    const auto run = c.input == nullptr ? run_program(built_program("q15-fft"), c.arguments, dir.path())
+                                        : testing::run_program_with_input(built_program("q15-fft"), c.arguments,
+                                                                          dir.path(), dir / "samples.txt");
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
@@ -191,6 +215,62 @@ TEST_P(Q15ExampleBadInput, SaysWhatIsWrongWithItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Q15ExampleBadInput, ::testing::ValuesIn(bad_input_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- what a window is for
+
+// Two real tones between bins, N = 256: a strong one at bin 40.5 and one
+// 50 dB weaker at bin 60.5, as the README's picture shows them. Without a
+// window the strong tone's leakage buries the weak one; with Blackman's the
+// weak one stands clear of a quiet floor.
+std::vector<double> two_tone_levels_db(const char* window) {
+    constexpr int n = 256;
+    constexpr double strong = 30000;
+    const double weak = strong * std::pow(10.0, -50.0 / 20);
+    const double pi = std::acos(-1.0);
+    scratch_directory dir;
+    EXPECT_EQ(run_program({std::to_string(n)}, dir.path()).status, 0);
+    std::string samples;
+    for (int i = 0; i < n; ++i) {
+        const double x = strong * std::cos(2 * pi * 40.5 * i / n) + weak * std::cos(2 * pi * 60.5 * i / n);
+        samples += std::to_string(std::lround(x)) + " 0\n";
+    }
+    testing::write_file(dir / "samples.txt", samples);
+    const auto run =
+        testing::run_program_with_input(built_program("q15-fft"), {window, "-"}, dir.path(), dir / "samples.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<double> levels;
+    std::istringstream bins(run.out);
+    long re = 0;
+    long im = 0;
+    while (bins >> re >> im) {
+        // A bin of 0 counts as 0.5 LSB: below any bin that holds something.
+        const double magnitude = std::max(std::hypot(double(re), double(im)), 0.5);
+        levels.push_back(20 * std::log10(magnitude / 16383));
+    }
+    EXPECT_EQ(levels.size(), static_cast<std::size_t>(n));
+    levels.resize(n);
+    return levels;
+}
+
+double loudest(const std::vector<double>& levels, std::initializer_list<int> bins) {
+    double most = -1000;
+    for (const int bin : bins) {
+        most = std::max(most, levels[static_cast<std::size_t>(bin)]);
+    }
+    return most;
+}
+
+TEST(Q15ExampleTwoTones, WithoutAWindowTheWeakToneIsLostInTheLeakage) {
+    const auto levels = two_tone_levels_db("none");
+    EXPECT_LT(loudest(levels, {60, 61}) - loudest(levels, {56, 57, 64, 65}), 3.0);
+}
+
+TEST(Q15ExampleTwoTones, WithBlackmansWindowTheWeakToneStandsClear) {
+    const auto levels = two_tone_levels_db("blackman");
+    EXPECT_GE(loudest(levels, {60, 61}) - loudest(levels, {48, 49, 50, 51, 52, 53, 54, 67, 68, 69, 70, 71, 72, 73}),
+              20.0);
+    EXPECT_GT(loudest(levels, {40, 41}), -12.0) << "the strong tone itself";
+}
 
 }  // namespace
 }  // namespace fft_tables

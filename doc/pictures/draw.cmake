@@ -2,15 +2,20 @@
 #       -P draw.cmake
 #
 # Draws the README's pictures from the program's own files: the three windows
-# of N = 64, their spectra in dB with the published sidelobe levels, and the
-# spectrum of a test tone through the Q15 FFT example.
+# of N = 64, their spectra in dB with the published sidelobe levels, and two
+# tones between bins, one 50 dB below the other, through the Q15 FFT example
+# with each window.
 cmake_minimum_required(VERSION 3.25)
 set(here ${CMAKE_CURRENT_LIST_DIR})
 
 function(run)
-    cmake_parse_arguments(arg "" "DIRECTORY;OUTPUT" "COMMAND" ${ARGN})
+    cmake_parse_arguments(arg "" "DIRECTORY;OUTPUT;INPUT" "COMMAND" ${ARGN})
+    set(input "")
+    if(arg_INPUT)
+        set(input INPUT_FILE "${arg_INPUT}")
+    endif()
     execute_process(COMMAND ${arg_COMMAND} WORKING_DIRECTORY "${arg_DIRECTORY}" RESULT_VARIABLE result
-                    OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+                    OUTPUT_VARIABLE output ERROR_VARIABLE errors ${input})
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "failed (${result}): ${arg_COMMAND}\n${output}${errors}")
     endif()
@@ -55,10 +60,13 @@ endforeach()
 file(WRITE "${WORK}/windows.dat" "${data}")
 
 run(COMMAND "${FFT_TABLES}" 256 DIRECTORY "${WORK}/n256")
-run(COMMAND "${Q15_FFT}" none 37 DIRECTORY "${WORK}/n256" OUTPUT "${WORK}/tone-none.dat")
-run(COMMAND "${Q15_FFT}" hanning 37 DIRECTORY "${WORK}/n256" OUTPUT "${WORK}/tone-hanning.dat")
+run(COMMAND "${GNUPLOT}" -e "out='${WORK}/two-tones.txt'" "${here}/two-tones-signal.gp" DIRECTORY "${WORK}")
+foreach(window none hanning hamming blackman)
+    run(COMMAND "${Q15_FFT}" ${window} - DIRECTORY "${WORK}/n256" INPUT "${WORK}/two-tones.txt"
+        OUTPUT "${WORK}/two-tones-${window}.dat")
+endforeach()
 
-foreach(picture windows window-spectra tone-spectrum)
+foreach(picture windows window-spectra two-tones)
     run(COMMAND "${GNUPLOT}" -e "work='${WORK}'" -e "out='${OUT}/${picture}.svg'" "${here}/${picture}.gp"
         DIRECTORY "${WORK}")
     message(STATUS "drew ${OUT}/${picture}.svg")

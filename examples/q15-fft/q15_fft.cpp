@@ -1,21 +1,25 @@
 // q15-fft: the tables of fft-tables at work in a 16-bit fixed-point FFT.
 //
 //   q15-fft WINDOW K
+//   q15-fft WINDOW - < samples
 //
 // Run it where `fft-tables N` has written bitrev.txt, sincos.txt and
 // windows.txt. It makes the complex tone x[n] = (c(m) + j*s(m)) / 2 with
-// m = K*n mod N, from the sine and cosine columns of sincos.txt, multiplies it
-// by the window (none, hanning, hamming or blackman), transforms it with a
-// radix-2 decimation-in-time FFT in Q15 arithmetic, and prints the N bins as
-// "re im" lines. Every butterfly halves its results, so bin k is the DFT
-// divided by N: the tone lands in bin K with an amplitude of about 16383.
+// m = K*n mod N, from the sine and cosine columns of sincos.txt, or with "-"
+// for K reads N samples "re im" (integers in -32767..32767, one pair a line)
+// from standard input. It multiplies them by the window (none, hanning,
+// hamming or blackman), transforms them with a radix-2 decimation-in-time FFT
+// in Q15 arithmetic, and prints the N bins as "re im" lines. Every butterfly
+// halves its results, so bin k is the DFT divided by N: the tone lands in bin
+// K with an amplitude of about 16383.
 //
 // Exit status: 0 done, 1 bad arguments, 2 a file that cannot be read, 3 a
-// file that is not a table of fft-tables.
+// file that is not a table of fft-tables, or samples that are not N pairs.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +113,25 @@ bool all_within(const table& t, long low, long high) {
     return true;
 }
 
+// N samples "re im", one pair a line, from standard input; false if there
+// are fewer or more, or one is not an integer in -32767..32767.
+bool read_samples(std::vector<complex16>& x) {
+    std::string line;
+    std::size_t count = 0;
+    while (std::getline(std::cin, line)) {
+        std::istringstream pair(line);
+        long re = 0;
+        long im = 0;
+        std::string rest;
+        if (!(pair >> re >> im) || (pair >> rest) || count == x.size() || re < -32767 || re > 32767 ||
+            im < -32767 || im > 32767) {
+            return false;
+        }
+        x[count++] = {to16(re), to16(im)};
+    }
+    return count == x.size();
+}
+
 // a * b / 32768 rounded to nearest: a Q15 product. (The shift of a negative
 // product is arithmetic on every compiler in use, and C++20 guarantees it.)
 std::int32_t q15_multiply(std::int32_t a, std::int32_t b) { return (a * b + (1 << 14)) >> 15; }
@@ -117,7 +140,7 @@ std::int32_t q15_multiply(std::int32_t a, std::int32_t b) { return (a * b + (1 <
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        return fail(1, "usage: q15-fft none|hanning|hamming|blackman K");
+        return fail(1, "usage: q15-fft none|hanning|hamming|blackman K|-");
     }
     const std::string window_name = argv[1];
     const char* const window_headers[] = {"Hanning window", "Hamming window", "Blackman window"};
@@ -163,12 +186,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    char* end = nullptr;
-    const long k = std::strtol(argv[2], &end, 10);
-    if (end == argv[2] || *end != '\0' || k < 0 || k >= n) {
-        return fail(1, std::string("K must be an integer from 0 to ") + std::to_string(n - 1));
-    }
-
     // The sine and cosine over the whole turn, from the half turn in the table.
     auto sine = [&](long m) { return m < n / 2 ? sine_cosine.items[2 * m] : -sine_cosine.items[2 * (m - n / 2)]; };
     auto cosine = [&](long m) {
@@ -176,10 +193,24 @@ int main(int argc, char** argv) {
     };
 
     std::vector<complex16> x(n);
-    for (long i = 0; i < n; ++i) {
-        const long m = static_cast<long>(static_cast<long long>(k) * i % n);
-        x[i] = {to16(cosine(m) / 2), to16(sine(m) / 2)};
-        if (weights != nullptr) {
+    if (std::string(argv[2]) == "-") {
+        if (!read_samples(x)) {
+            return fail(3, "standard input does not hold N = " + std::to_string(n) +
+                               " lines \"re im\" of integers in -32767..32767");
+        }
+    } else {
+        char* end = nullptr;
+        const long k = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || k < 0 || k >= n) {
+            return fail(1, std::string("K must be an integer from 0 to ") + std::to_string(n - 1) + ", or -");
+        }
+        for (long i = 0; i < n; ++i) {
+            const long m = static_cast<long>(static_cast<long long>(k) * i % n);
+            x[i] = {to16(cosine(m) / 2), to16(sine(m) / 2)};
+        }
+    }
+    if (weights != nullptr) {
+        for (long i = 0; i < n; ++i) {
             const auto w = static_cast<std::int32_t>(weights->items[i]);
             x[i] = {to16(q15_multiply(x[i].re, w)), to16(q15_multiply(x[i].im, w))};
         }

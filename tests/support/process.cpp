@@ -64,7 +64,7 @@ HANDLE inheritable_file(const std::filesystem::path& path) {
 // files (none for NUL) in `directory`.
 HANDLE start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
              const std::filesystem::path& directory, const std::filesystem::path& out_path,
-             const std::filesystem::path& err_path) {
+             const std::filesystem::path& err_path, const std::filesystem::path& in_path = {}) {
     std::string command_line = quote_argument(program.string());
     for (const auto& argument : arguments) {
         command_line += ' ';
@@ -75,7 +75,11 @@ HANDLE start(const std::filesystem::path& program, const std::vector<std::string
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE in = in_path.empty() ? nullptr
+                                : CreateFileW(in_path.c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    startup.hStdInput = in_path.empty() ? GetStdHandle(STD_INPUT_HANDLE) : in;
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
@@ -85,6 +89,9 @@ HANDLE start(const std::filesystem::path& program, const std::vector<std::string
                                         working_directory.c_str(), &startup, &process);
     CloseHandle(out);
     CloseHandle(err);
+    if (in != nullptr) {
+        CloseHandle(in);
+    }
     if (!started) {
         throw std::runtime_error("cannot start " + program_name);
     }
@@ -107,14 +114,19 @@ int wait_for_program(process_id process) {
     return static_cast<int>(status);
 }
 
-program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                        const std::filesystem::path& directory) {
+program_run run_program_with_input(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                   const std::filesystem::path& directory, const std::filesystem::path& input) {
     scratch_directory capture;
     const auto out_path = capture / "stdout";
     const auto err_path = capture / "stderr";
     const int status =
-        wait_for_program(reinterpret_cast<process_id>(start(program, arguments, directory, out_path, err_path)));
+        wait_for_program(reinterpret_cast<process_id>(start(program, arguments, directory, out_path, err_path, input)));
     return {status, read_file(out_path), read_file(err_path)};
+}
+
+program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                        const std::filesystem::path& directory) {
+    return run_program_with_input(program, arguments, directory, {});
 }
 
 #else
@@ -129,7 +141,7 @@ namespace {
 // output and error going to the named files, in `directory`, after `setup`.
 pid_t start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
             const std::filesystem::path& directory, const std::filesystem::path& out_path,
-            const std::filesystem::path& err_path, child_setup setup) {
+            const std::filesystem::path& err_path, child_setup setup, const std::filesystem::path& in_path = {}) {
     std::vector<std::string> words;
     for (const char* const* word = emulator_words; *word != nullptr; ++word) {
         words.emplace_back(*word);
@@ -149,8 +161,9 @@ pid_t start(const std::filesystem::path& program, const std::vector<std::string>
     if (child == 0) {
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.c_str()) != 0 ||
-            (setup != nullptr && !setup())) {
+        const int in = in_path.empty() ? 0 : open(in_path.c_str(), O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0 ||
+            chdir(directory.c_str()) != 0 || (setup != nullptr && !setup())) {
             _exit(127);
         }
         execv(argv[0], argv.data());
@@ -178,18 +191,32 @@ process_id start_program(const std::vector<std::string>& arguments, const std::f
     return start(program_path(), arguments, directory, "/dev/null", "/dev/null", setup);
 }
 
-program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                        const std::filesystem::path& directory, child_setup setup) {
+namespace {
+
+program_run run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                const std::filesystem::path& directory, child_setup setup, const std::filesystem::path& input) {
     scratch_directory capture;
     const auto out_path = capture / "stdout";
     const auto err_path = capture / "stderr";
-    const int code = wait_for_program(start(program, arguments, directory, out_path, err_path, setup));
+    const int code = wait_for_program(start(program, arguments, directory, out_path, err_path, setup, input));
     return {code, read_file(out_path), read_file(err_path)};
+}
+
+}  // namespace
+
+program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                        const std::filesystem::path& directory, child_setup setup) {
+    return run(program, arguments, directory, setup, {});
 }
 
 program_run run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                         const std::filesystem::path& directory) {
-    return run_program(program, arguments, directory, nullptr);
+    return run(program, arguments, directory, nullptr, {});
+}
+
+program_run run_program_with_input(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                   const std::filesystem::path& directory, const std::filesystem::path& input) {
+    return run(program, arguments, directory, nullptr, input);
 }
 
 #endif

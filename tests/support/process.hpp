@@ -29,6 +29,10 @@ inline program_run run_program(const std::vector<std::string>& arguments, const 
     return run_program(program_path(), arguments, directory);
 }
 
+// The same, with standard input read from the file `input`.
+program_run run_program_with_input(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                   const std::filesystem::path& directory, const std::filesystem::path& input);
+
 // A started program: a process id, or a process handle on Windows.
 using process_id = std::intptr_t;
 
