@@ -44,6 +44,19 @@ foreach(installed bin/fft-tables share/man/man1/fft-tables.1.gz share/doc/fft-ta
         message(FATAL_ERROR "the install lacks ${installed}")
     endif()
 endforeach()
+# Every link of the installed README leads to a file installed beside it.
+set(docs "${prefix}/share/doc/fft-tables")
+file(READ "${docs}/README.md" readme)
+string(REGEX MATCHALL "\\]\\([^)]+\\)" links "${readme}")
+# Without the bracket, which a CMake list would take for its own.
+string(REPLACE "](" "(" links "${links}")
+foreach(link IN LISTS links)
+    string(REGEX REPLACE "^\\((.*)\\)$" "\\1" target "${link}")
+    if(NOT target MATCHES "^[a-z]+:" AND NOT EXISTS "${docs}/${target}")
+        message(FATAL_ERROR "the installed README links to ${target}, which is not installed")
+    endif()
+endforeach()
+
 # The Debian package's own documents stay out of a plain install.
 foreach(absent share/doc/fft-tables/copyright share/doc/fft-tables/changelog.gz)
     if(EXISTS "${prefix}/${absent}")
