@@ -123,8 +123,8 @@ bool read_samples(std::vector<complex16>& x) {
         long re = 0;
         long im = 0;
         std::string rest;
-        if (!(pair >> re >> im) || (pair >> rest) || count == x.size() || re < -32767 || re > 32767 || im < -32767 ||
-            im > 32767) {
+        const bool one_pair = (pair >> re >> im) && !(pair >> rest);
+        if (!one_pair || count == x.size() || std::labs(re) > 32767 || std::labs(im) > 32767) {
             return false;
         }
         x[count++] = {to16(re), to16(im)};
