@@ -26,7 +26,7 @@ using testing::scratch_directory;
 // The flash image the three files must assemble to, one table after another,
 // from the table functions themselves: words little-endian, negative words in
 // two's complement, "r*4" as four times r, byte rows as bytes.
-std::vector<std::uint8_t> expected_image(std::int32_t n, int bits) {
+[[maybe_unused]] std::vector<std::uint8_t> expected_image(std::int32_t n, int bits) {
     std::vector<std::uint8_t> image;
     const auto word = [&image](std::int32_t value) {
         const auto bits16 = static_cast<std::uint16_t>(value);
@@ -59,6 +59,23 @@ std::vector<std::uint8_t> expected_image(std::int32_t n, int bits) {
         }
     }
     return image;
+}
+
+// Whether assembled bytes are exactly the model's image: no byte more, no
+// byte less (a short row adds no zero), each the same.
+[[maybe_unused]] ::testing::AssertionResult is_model_image(const std::vector<std::uint8_t>& image, std::int32_t n,
+                                                           int bits) {
+    const auto expected = expected_image(n, bits);
+    if (image.size() != expected.size()) {
+        return ::testing::AssertionFailure() << image.size() << " bytes, not " << expected.size();
+    }
+    for (std::size_t at = 0; at < image.size(); ++at) {
+        if (image[at] != expected[at]) {
+            return ::testing::AssertionFailure() << "byte " << at << " of " << image.size() << " is " << int{image[at]}
+                                                 << ", not " << int{expected[at]};
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 #ifndef FFT_TABLES_AVRA
@@ -149,11 +166,7 @@ TEST_P(AvraRoundTrip, AssemblesToTheTableValues) {
     std::string error;
     const auto image = read_intel_hex(read_file(dir / "tables.hex"), error);
     ASSERT_EQ(error, "");
-    const auto expected = expected_image(n, bits);
-    ASSERT_EQ(image.size(), expected.size()) << "no byte more, no byte less: a short row adds no zero";
-    for (std::size_t at = 0; at < image.size(); ++at) {
-        ASSERT_EQ(int{image[at]}, int{expected[at]}) << "byte " << at << " of " << image.size();
-    }
+    EXPECT_TRUE(is_model_image(image, n, bits));
 }
 
 // N = 16384 is the largest size whose every table fits 16-bit words, and
@@ -233,12 +246,8 @@ TEST_P(AvrGccWrapper, AssemblesToTheTableValues) {
     const auto copied = run_program(FFT_TABLES_AVR_OBJCOPY,
                                     {"-O", "binary", "-j", ".progmem.data", "tables.o", "tables.bin"}, dir.path());
     ASSERT_EQ(copied.status, 0) << copied.err;
-    const std::string image = read_file(dir / "tables.bin");
-    const auto expected = expected_image(n, bits);
-    ASSERT_EQ(image.size(), expected.size()) << "no byte more, no byte less: a short row adds no zero";
-    for (std::size_t at = 0; at < image.size(); ++at) {
-        ASSERT_EQ(static_cast<std::uint8_t>(image[at]), expected[at]) << "byte " << at << " of " << image.size();
-    }
+    const std::string bytes = read_file(dir / "tables.bin");
+    EXPECT_TRUE(is_model_image({bytes.begin(), bytes.end()}, n, bits));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AvrGccWrapper, ::testing::Values(2, 3, 8, 10),

@@ -60,8 +60,9 @@ HANDLE inheritable_file(const std::filesystem::path& path) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Starts the program with its standard output and error going to the named
-// files (none for NUL) in `directory`.
+// Starts the program in `directory`, its standard output and error going to
+// the named files ("NUL" discards them), its input read from `in_path` if one
+// is given.
 HANDLE start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
              const std::filesystem::path& directory, const std::filesystem::path& out_path,
              const std::filesystem::path& err_path, const std::filesystem::path& in_path = {}) {
@@ -137,8 +138,9 @@ std::filesystem::path built_program(const std::string& name) {
 
 namespace {
 
-// Forks and execs the program through the emulator, if any, with standard
-// output and error going to the named files, in `directory`, after `setup`.
+// Forks and execs the program through the emulator, if any, in `directory`,
+// after `setup`: its standard output and error go to the named files, its
+// input comes from `in_path` if one is given.
 pid_t start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
             const std::filesystem::path& directory, const std::filesystem::path& out_path,
             const std::filesystem::path& err_path, child_setup setup, const std::filesystem::path& in_path = {}) {
