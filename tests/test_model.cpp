@@ -16,8 +16,11 @@ using model::extended;
 #if FFT_TABLES_HAS_EXTENDED
 // Each operation rounds once to a 64-bit significand, ties to even, whatever
 // long double is. The cases lie on and beside 64-bit midpoints, some closer to
-// them than binary128 can tell: 1 + 2^-64 + 2^-120 is 1 + 2^-64 in binary128,
-// a tie that a second rounding would take down to 1.
+// them than the wide types can tell: 1 + 2^-64 + 2^-120 is 1 + 2^-64 in
+// binary128, a tie that a second rounding would take down to 1, and it is no
+// pair of doubles either (its low part would need 57 bits), so double-double
+// arithmetic loses the 2^-120 too. Only the exact error, carried beside the
+// rounded result, tells the side of the tie.
 struct rounding_case {
     const char* name;
     extended a;
@@ -32,8 +35,8 @@ TEST(NumericModel, SumsRoundOnceToA64BitSignificand) {
         {"tie_to_even_down", 1.0L, 0x1p-64L, 1.0L},
         {"tie_to_even_up", 1.0L + ulp, 0x1p-64L, 1.0L + 2 * ulp},
         {"above_the_tie", 1.0L, 0x1p-64L + 0x1p-100L, 1.0L + ulp},
-        {"above_the_tie_beyond_binary128", 1.0L, 0x1p-64L + 0x1p-120L, 1.0L + ulp},
-        {"below_the_tie_beyond_binary128", -(1.0L + ulp), -(0x1p-64L - 0x1p-121L), -(1.0L + ulp)},
+        {"above_the_tie_beyond_the_wide_types", 1.0L, 0x1p-64L + 0x1p-120L, 1.0L + ulp},
+        {"below_the_tie_beyond_the_wide_types", -(1.0L + ulp), -(0x1p-64L - 0x1p-121L), -(1.0L + ulp)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(model::sum(c.a, c.b), c.result) << c.name;
@@ -45,7 +48,7 @@ TEST(NumericModel, ProductsRoundOnceToA64BitSignificand) {
     const rounding_case cases[] = {
         {"exact", 1.0L + ulp, 0x1p-64L, 0x1p-64L + 0x1p-127L},
         {"tie_to_even_up", 1.0L + ulp, 1.5L, 1.5L + 2 * ulp},
-        {"below_the_tie_beyond_binary128", 1.0L + 0x1p-57L, 1.0L + 0x1p-7L - ulp, 1.0L + 0x1p-7L + 0x1p-57L - ulp},
+        {"below_the_tie_beyond_the_wide_types", 1.0L + 0x1p-57L, 1.0L + 0x1p-7L - ulp, 1.0L + 0x1p-7L + 0x1p-57L - ulp},
         {"scale_of_one_ulp_below_one", 1.0L - 0x1p-64L, 32767.0L, 32767.0L - 0x1p-49L},
     };
     for (const auto& c : cases) {

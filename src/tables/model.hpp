@@ -4,14 +4,19 @@
 // even, after every operation), and compiled with floating-point contraction
 // off: a fused multiply-add would skip a rounding the model makes.
 //
-// The extended type is long double. Where that is the x87 80-bit format, the
-// hardware rounds as the model does. Where it is wider (IEEE binary128, with a
-// 113-bit significand, on aarch64 and s390x), every operation is computed
-// there together with its exact error and then rounded once to 64 bits:
-// rounding the 113-bit result again would round twice and, at a 64-bit
-// midpoint, the wrong way. Where long double is plain double (32-bit ARM),
-// there is no wider type and the model cannot be had: the arithmetic is then
-// double precision, which prints the same tables, as the digests prove.
+// The extended type is long double, whose format differs by platform:
+// - x86 (x87, 80 bits): a 64-bit significand; the hardware rounds as the model
+//   does.
+// - aarch64, s390x, riscv64 (IEEE binary128, a 113-bit significand) and
+//   ppc64el (IBM double-double, a pair of doubles, 106 bits or more): wider.
+//   Every operation is computed there together with its exact error and then
+//   rounded once to 64 bits: rounding the wide result again would round twice
+//   and, at a 64-bit midpoint, the wrong way.
+// - 32-bit ARM, hppa, Windows on MSVC (plain double): there is no wider type
+//   and the model cannot be had. The arithmetic is then double precision.
+// Either way the tables are the same wherever the library's sine and cosine
+// are faithful: the margin test shows that no printed value changes when any
+// of them moves by one unit in its last place, in 64 bits or in 53.
 #pragma once
 
 #include <cmath>
@@ -34,8 +39,11 @@ inline constexpr bool rounds_wide = std::numeric_limits<extended>::digits > exte
 
 // hi + lo rounded once to a 64-bit significand, ties to even: hi is the wide
 // type's rounding of an exact result, lo what that rounding left out. hi has
-// 49 bits below the 64 kept; where they are exactly one half, lo alone tells
-// the side of the midpoint the exact result lies on.
+// at least 42 bits below the 64 kept (49 in binary128); where they are exactly
+// one half, lo alone tells the side of the midpoint the exact result lies on.
+// A double-double hi can carry bits far below its 106: they are all in the
+// rest scaled here, so a value just off a midpoint still rounds the right
+// way.
 inline extended round_to_extended(extended hi, extended lo) {
     if (hi == 0 || !std::isfinite(hi)) {
         return hi;
@@ -52,9 +60,10 @@ inline extended round_to_extended(extended hi, extended lo) {
     return std::copysign(std::ldexp(up ? below + 1 : below, exponent - extended_digits), hi);
 }
 
-// A wide result of the library's, kept at 64 bits.
-inline extended kept(extended x) {
-    if constexpr (rounds_wide) {
+// A wide result of the library's, kept at 64 bits; a double stays as it is.
+template <typename Real>
+inline Real kept(Real x) {
+    if constexpr (std::is_same_v<Real, extended> && rounds_wide) {
         return round_to_extended(x, 0);
     } else {
         return x;
@@ -121,17 +130,29 @@ inline constexpr cosine_window blackman{0.42, 0.5, 0.08, true};
 // to extended, and the result rounds once more, to double. Sine and cosine
 // are taken of that twice-rounded double, which is what makes the sine at the
 // quarter turn exactly 1.0 and the cosine there a tiny positive 6.1e-17.
+// Real is the model's extended type, or double where there is none: the
+// product with pi then rounds once, to double.
+template <typename Real = extended>
 inline double angle(std::int32_t q, std::int32_t n, int k) {
-    extended a = static_cast<extended>(q) / static_cast<extended>(n);
-    a = a * static_cast<extended>(k);
-    a = product(a, static_cast<extended>(pi));
+    Real a = static_cast<Real>(q) / static_cast<Real>(n);
+    a = a * static_cast<Real>(k);
+    a = product(a, static_cast<Real>(pi));
     return static_cast<double>(a);
 }
 
-// The library's sine and cosine are within an ulp of the wide type; rounded
-// to 64 bits they are the model's correctly rounded values.
-inline extended sine(double w) { return detail::kept(std::sin(static_cast<extended>(w))); }
-inline extended cosine(double w) { return detail::kept(std::cos(static_cast<extended>(w))); }
+// The library's sine and cosine, in the wide type kept at 64 bits. They are
+// faithful, not always correctly rounded: x87's sinl and cosl are one unit
+// off in the 64th bit at thousands of the angles of N = 1048576, where
+// binary128 and double-double libraries round correctly. The margin test
+// shows that the tables do not depend on the difference.
+template <typename Real = extended>
+inline Real sine(double w) {
+    return detail::kept(std::sin(static_cast<Real>(w)));
+}
+template <typename Real = extended>
+inline Real cosine(double w) {
+    return detail::kept(std::cos(static_cast<Real>(w)));
+}
 
 // Scales to "fx 1.15" and truncates toward zero: never rounded to nearest,
 // never floored. A tiny negative value such as -4.5e-13 becomes 0, and

@@ -52,7 +52,10 @@ string(REGEX MATCHALL "\\]\\([^)]+\\)" links "${readme}")
 string(REPLACE "](" "(" links "${links}")
 foreach(link IN LISTS links)
     string(REGEX REPLACE "^\\((.*)\\)$" "\\1" target "${link}")
-    if(NOT target MATCHES "^[a-z]+:" AND NOT EXISTS "${docs}/${target}")
+    # A section of a file: the file must be there. A section of the README
+    # itself always is.
+    string(REGEX REPLACE "#.*$" "" target "${target}")
+    if(NOT target STREQUAL "" AND NOT target MATCHES "^[a-z]+:" AND NOT EXISTS "${docs}/${target}")
         message(FATAL_ERROR "the installed README links to ${target}, which is not installed")
     endif()
 endforeach()
