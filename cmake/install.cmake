@@ -22,7 +22,7 @@ install(TARGETS fft-tables EXPORT fft-tablesTargets RUNTIME DESTINATION ${CMAKE_
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README's pictures and the maintainer's document, where its links point.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/pictures/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc/pictures
-        FILES_MATCHING PATTERN "*.svg")
+        FILES_MATCHING PATTERN "*.svg" PATTERN "*.png")
 install(FILES ${PROJECT_SOURCE_DIR}/doc/MAINTAINING.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 # In the Debian package the licence is the copyright file instead.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)

@@ -114,5 +114,18 @@ INSTANTIATE_TEST_SUITE_P(EachFileAndMoment, FileReplacementFailure,
                              return file.substr(0, file.find('.')) + std::get<1>(info.param).name;
                          });
 
+// A new file is one its owner can read and change, whatever the platform's
+// runtime says the umask is: WebAssembly's reports 0777.
+TEST(NewFiles, AreReadableAndWritableByTheirOwner) {
+    scratch_directory dir;
+    const char* const argv[] = {"fft-tables", "8", nullptr};
+    ASSERT_EQ(in_directory(dir.path(), [&] { return run(2, argv); }).status, 0);
+    for (const char* name : file_names) {
+        const fs::perms bits = fs::status(dir / name).permissions();
+        EXPECT_NE(bits & fs::perms::owner_read, fs::perms::none) << name;
+        EXPECT_NE(bits & fs::perms::owner_write, fs::perms::none) << name;
+    }
+}
+
 }  // namespace
 }  // namespace fft_tables

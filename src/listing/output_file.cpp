@@ -230,8 +230,16 @@ bool take_permissions(std::FILE* stream, const char* target) {
     if (stat(target, &status) == 0) {
         mode = status.st_mode & 0777;
     } else {
+#ifdef __EMSCRIPTEN__
+        // WebAssembly's runtime reports a umask of 0777 that it never applies
+        // to a file it creates: taken at its word, every new file would have
+        // no permission at all. 022 is the umask nearly every system starts
+        // with.
+        const mode_t mask = 022;
+#else
         const mode_t mask = umask(0);
         umask(mask);
+#endif
         mode = 0666 & ~mask;
     }
     return fchmod(fileno(stream), mode) == 0;
