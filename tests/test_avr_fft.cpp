@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -38,13 +39,17 @@ TEST(AvrFft, SkippedSimavrNotInstalled) { GTEST_SKIP() << "simavr was not found 
 
 // avra as the example says, with the EEPROM and object files it also writes
 // kept in the directory rather than beside the source.
+// avra writes, and on an error removes, its outputs beside the source it
+// assembles: the source is copied into the scratch directory first, so that
+// nothing in the source tree is touched.
 program_run assemble(const scratch_directory& dir, std::int32_t n, int window, std::int32_t k) {
-    return run_program(
-        FFT_TABLES_AVRA,
-        {"-I", dir.path().string(), "-D", "FFT_N=" + std::to_string(n), "-D", "FFT_WINDOW=" + std::to_string(window),
-         "-D", "FFT_TONE=" + std::to_string(k), "-e", (dir / "fft.eep.hex").string(), "-d", (dir / "fft.obj").string(),
-         "-o", "fft.hex", FFT_TABLES_AVR_FFT_SOURCE},
-        dir.path());
+    std::filesystem::copy_file(FFT_TABLES_AVR_FFT_SOURCE, dir / "fft.asm",
+                               std::filesystem::copy_options::overwrite_existing);
+    return run_program(FFT_TABLES_AVRA,
+                       {"-I", dir.path().string(), "-D", "FFT_N=" + std::to_string(n), "-D",
+                        "FFT_WINDOW=" + std::to_string(window), "-D", "FFT_TONE=" + std::to_string(k), "-e",
+                        (dir / "fft.eep.hex").string(), "-d", (dir / "fft.obj").string(), "-o", "fft.hex", "fft.asm"},
+                       dir.path());
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

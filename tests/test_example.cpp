@@ -163,6 +163,15 @@ void index_out_of_range(const fs::path& directory) {
     std::ofstream(directory / "sincos.txt") << "\t;sin(w), cos(w) values for w=<0,pi) for N=2 [fx 1.15]\n"
                                                "\t.dw\t     0, 32767,";
 }
+// Items too large for a long, or for a long once multiplied by 4.
+void overflow_sincos(const fs::path& directory) {
+    std::ofstream(directory / "sincos.txt") << "\t;sin(w), cos(w) values for w=<0,pi) for N=64 [fx 1.15]\n"
+                                               "\t.dw\t99999999999999999999, 0\n";
+}
+void overflow_bitrev(const fs::path& directory) {
+    std::ofstream(directory / "bitrev.txt") << "\t;Bit reversion for N=64, word constants\n"
+                                               "\t.dw\t0,4611686018427387904*4,\t\n";
+}
 
 const bad_input_case bad_input_cases[] = {
     {"no_arguments", leave_alone, {}, nullptr, 1, "q15-fft: usage:"},
@@ -184,6 +193,13 @@ const bad_input_case bad_input_cases[] = {
      3,
      "q15-fft: windows.txt holds no complete"},
     {"not_a_table", garble_bitrev, {"none", "1"}, nullptr, 3, "q15-fft: bitrev.txt is not a table file"},
+    {"item_beyond_a_long", overflow_sincos, {"none", "1"}, nullptr, 3, "q15-fft: sincos.txt is not a table file"},
+    {"item_beyond_a_long_once_times_4",
+     overflow_bitrev,
+     {"none", "1"},
+     nullptr,
+     3,
+     "q15-fft: bitrev.txt is not a table file"},
     {"index_past_the_table",
      index_out_of_range,
      {"none", "1"},

@@ -15,6 +15,8 @@
 //
 // Exit status: 0 done, 1 bad arguments, 2 a file that cannot be read, 3 a
 // file that is not a table of fft-tables, or samples that are not N pairs.
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,13 +62,20 @@ bool read_listing(const char* name, std::vector<table>& tables, bool& malformed)
                 if (item == "\t") {
                     break;  // a short last row: the terminator follows its comma
                 }
+                // A number strtol cannot hold, or one whose "*4" a long cannot,
+                // is no table item: no valid file comes near either.
                 char* end = nullptr;
+                errno = 0;
                 long value = std::strtol(item.c_str(), &end, 10);
-                if (end == item.c_str()) {
+                if (end == item.c_str() || errno == ERANGE) {
                     malformed = true;
                     return true;
                 }
                 if (std::string(end) == "*4") {
+                    if (value > LONG_MAX / 4 || value < LONG_MIN / 4) {
+                        malformed = true;
+                        return true;
+                    }
                     value *= 4;
                 } else if (*end != '\0') {
                     malformed = true;

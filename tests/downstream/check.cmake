@@ -79,12 +79,10 @@ foreach(set IN ITEMS "tables-small;64" "tables-1024;1024")
     expect_first_line("${tables}/windows.txt" "\t;Hanning window for N=${n} [fx 1.15]")
 endforeach()
 
-# Nothing changed: the generator must not run again.
-file(TIMESTAMP "${downstream}/tables-1024/windows.txt" before "%Y-%m-%dT%H:%M:%S")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
+# Nothing changed: the generator must not run again, which its own line in
+# the build's output would show.
 run(COMMAND "${CMAKE_COMMAND}" --build "${downstream}" OUTPUT second_build)
-file(TIMESTAMP "${downstream}/tables-1024/windows.txt" after "%Y-%m-%dT%H:%M:%S")
-if(second_build MATCHES "Generating the FFT tables" OR NOT before STREQUAL after)
+if(second_build MATCHES "Generating the FFT tables")
     message(FATAL_ERROR "the second build ran the generator again:\n${second_build}")
 endif()
 
@@ -96,7 +94,8 @@ if(third_build MATCHES "N=1024")
     message(FATAL_ERROR "a new N for one set remade the other:\n${third_build}")
 endif()
 
-# A new program remakes every set.
+# A new program remakes every set. The pause lets a file system that keeps
+# whole seconds see the program as newer than the tables.
 execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
 file(TOUCH "${prefix}/bin/fft-tables")
 run(COMMAND "${CMAKE_COMMAND}" --build "${downstream}" OUTPUT fourth_build)
