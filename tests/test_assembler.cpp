@@ -78,10 +78,6 @@ using testing::scratch_directory;
     return ::testing::AssertionSuccess();
 }
 
-#ifndef FFT_TABLES_AVRA
-// Named for its reason, which CTest prints with the name.
-TEST(AvraRoundTrip, SkippedAvraNotInstalled) { GTEST_SKIP() << "avra was not found when the build was configured"; }
-#else
 int hex_value(const std::string& text, std::size_t at, std::size_t digits) {
     return std::stoi(text.substr(at, digits), nullptr, 16);
 }
@@ -155,6 +151,7 @@ std::vector<std::uint8_t> read_intel_hex(const std::string& text, std::string& e
 class AvraRoundTrip : public ::testing::TestWithParam<int> {};
 
 TEST_P(AvraRoundTrip, AssemblesToTheTableValues) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
     const int bits = GetParam();
     const std::int32_t n = std::int32_t{1} << bits;
     scratch_directory dir;
@@ -178,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AvraRoundTrip, ::testing::Values(2, 3, 6, 8, 10,
 // each to 16 bits with a warning: exactly the items from 16384*4 up, and no
 // other. The plain word table serves up to N = 65536.
 TEST(AvraLimits, WordsTimesFourPassSixteenBitsAboveN16384) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
     scratch_directory dir;
     ASSERT_EQ(run_program({"32768"}, dir.path()).status, 0);
     testing::write_file(dir / "tables.asm", ".device ATmega2560\n.cseg\n.org 0\n.include \"bitrev.txt\"\n");
@@ -199,15 +197,8 @@ TEST(AvraLimits, WordsTimesFourPassSixteenBitsAboveN16384) {
     }
 }
 
-#endif
-
 // ---------------------------------------------------------------- avr-gcc
 
-#if !defined(FFT_TABLES_AVR_GCC) || !defined(FFT_TABLES_AVR_OBJCOPY)
-TEST(AvrGccWrapper, SkippedAvrGccNotInstalled) {
-    GTEST_SKIP() << "avr-gcc or avr-objcopy was not found when the build was configured";
-}
-#else
 // fft_tables.S compiled as its comment says, for the tables of N in `dir`.
 program_run compile_wrapper(const scratch_directory& dir, std::int32_t n, const std::vector<std::string>& sources,
                             const std::string& output, bool link) {
@@ -227,6 +218,8 @@ class AvrGccWrapper : public ::testing::TestWithParam<int> {};
 
 // Every word and byte of the object's program memory is the model's.
 TEST_P(AvrGccWrapper, AssemblesToTheTableValues) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_OBJCOPY, "avr-objcopy");
     const int bits = GetParam();
     const std::int32_t n = std::int32_t{1} << bits;
     scratch_directory dir;
@@ -254,6 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AvrGccWrapper, ::testing::Values(2, 3, 8, 10),
                          [](const auto& info) { return "N" + std::to_string(1 << info.param); });
 
 TEST(AvrGccWrapperAssembly, RefusesTablesWrittenForAnotherN) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_OBJCOPY, "avr-objcopy");
     scratch_directory dir;
     ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);
     const auto compiled = compile_wrapper(dir, 32, {wrapper}, "tables.o", false);
@@ -261,9 +256,6 @@ TEST(AvrGccWrapperAssembly, RefusesTablesWrittenForAnotherN) {
     EXPECT_NE(compiled.err.find("bitrev.txt was written for another N than FFT_N"), std::string::npos) << compiled.err;
 }
 
-#ifndef FFT_TABLES_SIMAVR
-TEST(AvrGccProgram, SkippedSimavrNotInstalled) { GTEST_SKIP() << "simavr was not found when the build was configured"; }
-#else
 // The bytes bitrev.txt takes: two word tables, and for small N one or two
 // byte tables.
 std::size_t bit_reversal_bytes(std::int32_t n) {
@@ -274,6 +266,9 @@ std::size_t bit_reversal_bytes(std::int32_t n) {
 // The C example reads every table with pgm_read_word on a simulated
 // ATmega328P and sends exactly the model's values.
 TEST(AvrGccProgram, ReadsTheTablesFromProgramMemory) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_OBJCOPY, "avr-objcopy");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
     for (const int bits : {3, 6}) {
         const std::int32_t n = std::int32_t{1} << bits;
         SCOPED_TRACE(n);
@@ -301,8 +296,6 @@ TEST(AvrGccProgram, ReadsTheTablesFromProgramMemory) {
         EXPECT_EQ(sent, expected);
     }
 }
-#endif
-#endif
 
 }  // namespace
 }  // namespace fft_tables

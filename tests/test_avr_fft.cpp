@@ -27,21 +27,10 @@ using testing::run_program;
 using testing::scratch_directory;
 using testing::window_names;
 
-#if !defined(FFT_TABLES_AVRA)
-
-TEST(AvrFft, SkippedAvraNotInstalled) { GTEST_SKIP() << "avra was not found when the build was configured"; }
-
-#elif !defined(FFT_TABLES_SIMAVR)
-
-TEST(AvrFft, SkippedSimavrNotInstalled) { GTEST_SKIP() << "simavr was not found when the build was configured"; }
-
-#else
-
 // avra as the example says, with the EEPROM and object files it also writes
-// kept in the directory rather than beside the source.
-// avra writes, and on an error removes, its outputs beside the source it
-// assembles: the source is copied into the scratch directory first, so that
-// nothing in the source tree is touched.
+// kept in the directory. avra writes, and on an error removes, its outputs
+// beside the source it assembles: the source is copied into the scratch
+// directory first, so that nothing in the source tree is touched.
 program_run assemble(const scratch_directory& dir, std::int32_t n, int window, std::int32_t k) {
     std::filesystem::copy_file(FFT_TABLES_AVR_FFT_SOURCE, dir / "fft.asm",
                                std::filesystem::copy_options::overwrite_existing);
@@ -82,6 +71,8 @@ void PrintTo(const avr_case& c, std::ostream* out) {
 class AvrFft : public ::testing::TestWithParam<avr_case> {};
 
 TEST_P(AvrFft, SendsTheHostExamplesBins) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
     const auto [bits, window, k] = GetParam();
     const std::int32_t n = std::int32_t{1} << bits;
     scratch_directory dir;
@@ -130,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(SizesWindowsAndTones, AvrFft, ::testing::ValuesIn(avr_c
 // The program finds its tables by the labels before the three files; files
 // of another N would be read in the wrong places, so it refuses them.
 TEST(AvrFftAssembly, RefusesTablesWrittenForAnotherN) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
     scratch_directory dir;
     ASSERT_EQ(run_program({"64"}, dir.path()).status, 0);
     const auto assembled = assemble(dir, 128, 0, 1);
@@ -137,8 +129,6 @@ TEST(AvrFftAssembly, RefusesTablesWrittenForAnotherN) {
     EXPECT_NE(report.find("were not written for this FFT_N"), std::string::npos) << report;
     EXPECT_EQ(report.find("Assembly complete with no errors."), std::string::npos) << report;
 }
-
-#endif
 
 }  // namespace
 }  // namespace fft_tables

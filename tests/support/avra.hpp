@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "support/process.hpp"
 
@@ -21,3 +22,10 @@ inline ::testing::AssertionResult assembled_cleanly(const program_run& run) {
 }
 
 }  // namespace fft_tables::testing
+
+// Skips the test where the build found no such tool (its path is empty),
+// with the tool's name.
+#define FFT_TABLES_SKIP_WITHOUT(path, tool)                                     \
+    if (std::string_view(path).empty()) {                                       \
+        GTEST_SKIP() << tool << " was not found when the build was configured"; \
+    }

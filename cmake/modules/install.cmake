@@ -14,7 +14,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
-    include(cmake/windows_package.cmake)
+    include(cmake/modules/windows_package.cmake)
     return()
 endif()
 
@@ -35,8 +35,8 @@ find_program(FFT_TABLES_GZIP gzip)
 function(fft_tables_gzip input target)
     add_custom_command(OUTPUT ${input}.gz
                        COMMAND ${CMAKE_COMMAND} -DGZIP=${FFT_TABLES_GZIP} -DIN=${input} -DOUT=${input}.gz
-                               -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
-                       DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake VERBATIM)
+                               -P ${PROJECT_SOURCE_DIR}/cmake/scripts/gzip.cmake
+                       DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/scripts/gzip.cmake VERBATIM)
     add_custom_target(${target} ALL DEPENDS ${input}.gz)
 endfunction()
 
@@ -51,13 +51,13 @@ endif()
 # package holding only a program belongs to no multiarch library directory.
 set(FFT_TABLES_PACKAGE_DIR lib/cmake/fft-tables)
 install(EXPORT fft-tablesTargets NAMESPACE fft-tables:: DESTINATION ${FFT_TABLES_PACKAGE_DIR})
-configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/fft-tablesConfig.cmake.in
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/package/fft-tablesConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/fft-tablesConfig.cmake
                               INSTALL_DESTINATION ${FFT_TABLES_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/fft-tablesConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${PROJECT_BINARY_DIR}/fft-tablesConfig.cmake ${PROJECT_BINARY_DIR}/fft-tablesConfigVersion.cmake
-              ${PROJECT_SOURCE_DIR}/cmake/fft-tablesGenerate.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/package/fft-tablesGenerate.cmake
         DESTINATION ${FFT_TABLES_PACKAGE_DIR})
 
-include(cmake/debian_package.cmake)
+include(cmake/modules/debian_package.cmake)

@@ -36,8 +36,8 @@ if(FFT_TABLES_GZIP)
                        COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUT=${FFT_TABLES_CHANGELOG}
                                -DPACKAGE=${PROJECT_NAME} -DVERSION=${PROJECT_VERSION}
                                -DMAINTAINER=${FFT_TABLES_PACKAGE_CONTACT}
-                               -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
-                       DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+                               -P ${PROJECT_SOURCE_DIR}/cmake/scripts/debian_changelog.cmake
+                       DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/scripts/debian_changelog.cmake
                        VERBATIM)
     fft_tables_gzip(${FFT_TABLES_CHANGELOG} fft_tables_changelog)
     install(FILES ${FFT_TABLES_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)

@@ -12,8 +12,8 @@ function(fft_tables_windows_text input name)
     set(output ${FFT_TABLES_WINDOWS_TEXTS}/${name})
     add_custom_command(OUTPUT ${output}
                        COMMAND ${CMAKE_COMMAND} ${ARGN} -DIN=${input} -DOUT=${output}
-                               -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
-                       DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake VERBATIM)
+                               -P ${PROJECT_SOURCE_DIR}/cmake/scripts/crlf.cmake
+                       DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/scripts/crlf.cmake VERBATIM)
     set(texts ${texts} ${output} PARENT_SCOPE)
 endfunction()
 

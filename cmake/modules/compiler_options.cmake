@@ -58,18 +58,15 @@ if(FFT_TABLES_HARDENING AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COM
     endif()
 endif()
 
-function(fft_tables_compile_options target)
-    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -ffp-contract=off
-                                                 ${FFT_TABLES_HARDENING_COMPILE_OPTIONS})
-        if(FFT_TABLES_WARNINGS_AS_ERRORS)
-            target_compile_options(${target} PRIVATE -Werror)
-        endif()
-        get_target_property(type ${target} TYPE)
-        if(type STREQUAL "EXECUTABLE")
-            target_link_options(${target} PRIVATE ${FFT_TABLES_HARDENING_LINK_OPTIONS})
-        endif()
-    elseif(MSVC)
-        target_compile_options(${target} PRIVATE /W4 /fp:precise)
-    endif()
-endfunction()
+# fft_tables_options: every target of the project links it, directly or
+# through fft_tables_core, which passes it on.
+add_library(fft_tables_options INTERFACE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(fft_tables_options INTERFACE -Wall -Wextra -Wpedantic -ffp-contract=off
+                                                        ${FFT_TABLES_HARDENING_COMPILE_OPTIONS}
+                                                        $<$<BOOL:${FFT_TABLES_WARNINGS_AS_ERRORS}>:-Werror>)
+    target_link_options(fft_tables_options INTERFACE
+                        "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${FFT_TABLES_HARDENING_LINK_OPTIONS}>")
+elseif(MSVC)
+    target_compile_options(fft_tables_options INTERFACE /W4 /fp:precise)
+endif()
