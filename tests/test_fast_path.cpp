@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "listing/listing.hpp"
 #include "support/bit_by_bit.hpp"
 #include "support/extended.hpp"
+#include "support/reference_sweep.hpp"
 #include "support/scratch.hpp"
 #include "tables/generators.hpp"
+#include "tables/sine_cosine_table.hpp"
+#include "tables/window_tables.hpp"
 
 namespace fft_tables {
 namespace {
@@ -18,11 +22,18 @@ using testing::read_file;
 using testing::scratch_directory;
 
 #if FFT_TABLES_HAS_EXTENDED
-// Runs a generator in a directory of its own, where it writes its file.
-std::string generated(const char* name, outcome (*generate)(std::int32_t, arithmetic), std::int32_t n,
-                      arithmetic values) {
+// A file as the program's generator writes it, in a directory of its own.
+std::string generated(const char* name, outcome (*generate)(std::int32_t, int), std::int32_t n) {
     scratch_directory dir;
-    EXPECT_EQ(testing::in_directory(dir.path(), [&] { return generate(n, values); }), outcome::written);
+    EXPECT_EQ(testing::in_directory(dir.path(), [&] { return generate(n, 0); }), outcome::written);
+    return read_file(dir / name);
+}
+
+// The same file written with the model's own values, one at a time.
+template <typename Write>
+std::string from_the_model(const char* name, Write&& write) {
+    scratch_directory dir;
+    EXPECT_EQ(testing::in_directory(dir.path(), [&] { return write_listing(name, write); }), outcome::written);
     return read_file(dir / name);
 }
 
@@ -30,16 +41,18 @@ class FastPath : public ::testing::TestWithParam<int> {};
 
 TEST_P(FastPath, SineCosineFileEqualsTheModel) {
     const std::int32_t n = std::int32_t{1} << GetParam();
-    const std::string reference = generated("sincos.txt", generate_sine_cosine, n, arithmetic::reference);
+    const std::string reference = from_the_model(
+        "sincos.txt", [n](listing_file& file) { return write_sine_cosine<testing::reference_sweep>(file, n); });
     ASSERT_FALSE(reference.empty());
-    EXPECT_TRUE(reference == generated("sincos.txt", generate_sine_cosine, n, arithmetic::fast));
+    EXPECT_TRUE(reference == generated("sincos.txt", generate_sine_cosine, n));
 }
 
 TEST_P(FastPath, WindowFileEqualsTheModel) {
     const std::int32_t n = std::int32_t{1} << GetParam();
-    const std::string reference = generated("windows.txt", generate_windows, n, arithmetic::reference);
+    const std::string reference = from_the_model(
+        "windows.txt", [n](listing_file& file) { return write_windows<testing::reference_sweep>(file, n); });
     ASSERT_FALSE(reference.empty());
-    EXPECT_TRUE(reference == generated("windows.txt", generate_windows, n, arithmetic::fast));
+    EXPECT_TRUE(reference == generated("windows.txt", generate_windows, n));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryN, FastPath, ::testing::Range(1, 21),

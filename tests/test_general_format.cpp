@@ -30,8 +30,8 @@ TEST_P(GeneralFormatting, FilesHaveTheDigestsOfEveryPlatform) {
     const std::int32_t n = std::int32_t{1} << bits;
     scratch_directory dir;
     const auto results = testing::in_directory(dir.path(), [&] {
-        return std::array<outcome, 3>{generate_bit_reversal(n, bits), generate_sine_cosine(n, arithmetic::fast),
-                                      generate_windows(n, arithmetic::fast)};
+        return std::array<outcome, 3>{generate_bit_reversal(n, bits), generate_sine_cosine(n, bits),
+                                      generate_windows(n, bits)};
     });
     for (const outcome result : results) {
         ASSERT_EQ(result, outcome::written);

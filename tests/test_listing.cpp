@@ -8,6 +8,7 @@
 
 #include "listing/listing.hpp"
 #include "support/failing_file_system.hpp"
+#include "support/item_writer.hpp"
 #include "support/scratch.hpp"
 
 namespace fft_tables {
@@ -16,6 +17,7 @@ namespace {
 using testing::read_file;
 using testing::scratch_directory;
 using testing::with_platform_line_ends;
+using testing::write_item;
 
 // Writes one table of the given items and returns the file's contents.
 std::string listing_of(const table_layout& layout, int n, const std::vector<std::string>& items) {
@@ -131,7 +133,7 @@ TEST(ListingFile, ReplacesAnExistingFile) {
 TEST(ListingFile, TextLongerThanTheBufferArrivesWhole) {
     std::vector<std::string> items;
     std::string expected = "\t;Table for N=8\n";
-    for (std::size_t i = 0; i < 3 * Listing::capacity / 8; ++i) {
+    for (std::size_t i = 0; i < 3 * listing_file::capacity / 8; ++i) {
         items.push_back(std::to_string(i % 1000));
         expected += (i % 8 == 0 ? "\t.dw\t" : "") + items.back() + (i % 8 == 7 ? "\n" : ",");
     }
@@ -150,7 +152,7 @@ TEST(ListingFailure, NameTakenByADirectoryCannotBeOpened) {
 // A failed write is seen when it happens, not only at the close, and a
 // failed listing stays failed; the file it would have replaced is untouched.
 TEST(ListingFailure, FailedWriteIsReportedByWritesOrClose) {
-    for (const std::size_t count : {std::size_t{1}, Listing::capacity}) {
+    for (const std::size_t count : {std::size_t{1}, listing_file::capacity}) {
         scratch_directory dir;
         testing::write_file(dir / "t.txt", "old");
         const testing::failing_file_system fault("t.txt", testing::failing_call::write, 1);

@@ -11,7 +11,7 @@ namespace fft_tables {
 namespace {
 
 struct step {
-    outcome (*generate)(const table_size& size);
+    outcome (*generate)(std::int32_t n, int bits);
     report cannot_create;
     report cannot_write;
 };
@@ -20,13 +20,13 @@ struct step {
 // put in place; the first failure ends the run with that generator's status,
 // leaving earlier files complete and later ones untouched.
 constexpr step steps[] = {
-    {[](const table_size& size) { return generate_bit_reversal(size.n, size.bits); },
+    {generate_bit_reversal,
      {4, "Error - can't create \"bitrev.txt\" file!\n"},
      {4, "Error - can't write \"bitrev.txt\" file!\n"}},
-    {[](const table_size& size) { return generate_sine_cosine(size.n); },
+    {generate_sine_cosine,
      {5, "Error - can't create \"sincos.txt\" file!\n"},
      {5, "Error - can't write \"sincos.txt\" file!\n"}},
-    {[](const table_size& size) { return generate_windows(size.n); },
+    {generate_windows,
      {6, "Error - can't create \"windows.txt\" file!\n"},
      {6, "Error - can't write \"windows.txt\" file!\n"}},
 };
@@ -43,7 +43,7 @@ report run(int argc, const char* const argv[]) {
     // leaves all three of its files: never a mixture of two sizes.
     const directory_lock lock;
     for (const step& s : steps) {
-        switch (s.generate(*checked.size)) {
+        switch (s.generate(checked.size->n, checked.size->bits)) {
             case outcome::written:
                 break;
             case outcome::cannot_create:

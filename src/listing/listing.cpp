@@ -5,37 +5,37 @@
 
 namespace fft_tables {
 
-Listing::Listing(Listing&& other) noexcept
-    : file(std::exchange(other.file, {})),
+listing_file::listing_file(listing_file&& other) noexcept
+    : staged(std::exchange(other.staged, {})),
       buffer(std::move(other.buffer)),
       used(std::exchange(other.used, 0)),
       failed(other.failed) {}
 
-Listing::~Listing() { discard_staged(file); }
+listing_file::~listing_file() { discard_staged(staged); }
 
-std::optional<Listing> open_listing(const char* name) {
-    std::optional<staged_file> staged = stage_file(name);
-    if (!staged) {
+std::optional<listing_file> open_listing(const char* name) {
+    std::optional<staged_file> staged_name = stage_file(name);
+    if (!staged_name) {
         return std::nullopt;
     }
-    Listing listing;
-    listing.file = *staged;
-    listing.buffer = std::make_unique<char[]>(Listing::capacity);
+    listing_file listing;
+    listing.staged = *staged_name;
+    listing.buffer = std::make_unique<char[]>(listing_file::capacity);
     return listing;
 }
 
-bool flush_listing(Listing& file) {
+bool flush_listing(listing_file& file) {
     if (file.failed) {
         return false;
     }
-    if (file.used != 0 && !write_staged(file.file, file.buffer.get(), file.used)) {
+    if (file.used != 0 && !write_staged(file.staged, file.buffer.get(), file.used)) {
         file.failed = true;
     }
     file.used = 0;
     return !file.failed;
 }
 
-bool write_header(Listing& file, const char* format, int n) {
+bool write_header(listing_file& file, const char* format, int n) {
     char line[256];
     const int length = std::snprintf(line, sizeof line, format, n);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof line) {
@@ -50,7 +50,7 @@ bool write_header(Listing& file, const char* format, int n) {
     return true;
 }
 
-bool write_terminator(Listing& file) {
+bool write_terminator(listing_file& file) {
     constexpr std::string_view terminator = "\t\n\n";
     if (!detail::make_room(file, terminator.size())) {
         return false;
@@ -60,10 +60,10 @@ bool write_terminator(Listing& file) {
     return true;
 }
 
-bool close_listing(Listing& file) {
-    if (!flush_listing(file) || !commit_staged(file.file)) {
+bool close_listing(listing_file& file) {
+    if (!flush_listing(file) || !commit_staged(file.staged)) {
         file.failed = true;
-        discard_staged(file.file);
+        discard_staged(file.staged);
     }
     return !file.failed;
 }

@@ -11,59 +11,76 @@
 #include <string_view>
 #include <type_traits>
 
+#include "listing/outcome.hpp"
 #include "listing/output_file.hpp"
 
 namespace fft_tables {
 
-// The room a formatter passed to write_item may use: its text, and any scratch
-// bytes it stores past the end it returns.
+// The room an item's formatter may use: its text, and any scratch bytes it
+// stores past the end it returns.
 inline constexpr std::size_t max_item_text = 64;
 
 // An output file being written. Text collects in a bounded buffer and reaches
 // the file in large writes. Once a write fails the listing stays failed, so
 // a full disk can never end as a quietly truncated table.
-struct Listing {
+struct listing_file {
     static constexpr std::size_t capacity = std::size_t{1} << 18;
 
-    staged_file file;
+    staged_file staged;
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
     bool failed = false;
 
-    Listing() = default;
-    Listing(Listing&& other) noexcept;
-    Listing& operator=(Listing&&) = delete;
-    Listing(const Listing&) = delete;
-    Listing& operator=(const Listing&) = delete;
+    listing_file() = default;
+    listing_file(listing_file&& other) noexcept;
+    listing_file& operator=(listing_file&&) = delete;
+    listing_file(const listing_file&) = delete;
+    listing_file& operator=(const listing_file&) = delete;
     // Discards a listing that was not closed by close_listing: only a path
     // that already failed leaves one open, and the file it would have
     // replaced stays as it was.
-    ~Listing();
+    ~listing_file();
 };
 
 // Starts writing the named file in text mode, so that every line end becomes
 // the platform's own. The file appears under its name, replacing the old one,
 // only when close_listing succeeds. Empty when the file cannot be created.
-std::optional<Listing> open_listing(const char* name);
+std::optional<listing_file> open_listing(const char* name);
 
 // Hands the buffered text to the stream. False once any write has failed.
-bool flush_listing(Listing& file);
+bool flush_listing(listing_file& file);
 
 // Writes the header line, with N substituted for the one "%d" of the format.
-bool write_header(Listing& file, const char* format, int n);
+bool write_header(listing_file& file, const char* format, int n);
 
 // Writes "\t\n\n": a line holding a single TAB, then an empty line.
-bool write_terminator(Listing& file);
+bool write_terminator(listing_file& file);
 
 // Writes what is still buffered, closes the file and puts it in place of the
 // old one. False if any write of this listing, the close or the renaming
 // failed; the old file is then left as it was.
-bool close_listing(Listing& file);
+bool close_listing(listing_file& file);
+
+// The one way a generator makes its file: opens it under `name`, lets
+// `write(listing_file&)` write every table, and only if all of it was written
+// closes it and puts it in place of the old file. Whatever fails first
+// decides the outcome, and the old file stays as it was.
+template <typename Write>
+inline outcome write_listing(const char* name, Write&& write) {
+    std::optional<listing_file> file = open_listing(name);
+    if (!file) {
+        return outcome::cannot_create;
+    }
+    if (!write(*file)) {
+        return outcome::cannot_write;
+    }
+    return close_listing(*file) ? outcome::written : outcome::cannot_write;
+}
 
 namespace detail {
 
-inline bool make_room(Listing& file, std::size_t bytes) {
-    if (Listing::capacity - file.used >= bytes) {
+inline bool make_room(listing_file& file, std::size_t bytes) {
+    if (listing_file::capacity - file.used >= bytes) {
         return !file.failed;
     }
     return flush_listing(file);
@@ -75,39 +92,6 @@ inline char* append(char* out, std::string_view text) {
 }
 
 }  // namespace detail
-
-// Writes item number `index` of a table whose rows hold `width` items: the
-// directive opens a row before every width-th item, and a line end closes the
-// row after its last item; all other items are followed by a comma. A short
-// last row therefore ends in a comma and no line end. `format` writes the item
-// text at the pointer it is given, within max_item_text bytes, and returns the
-// end of the text.
-template <typename Format, typename = std::enable_if_t<std::is_invocable_r_v<char*, Format, char*>>>
-inline bool write_item(Listing& file, std::size_t index, std::size_t width, std::string_view directive,
-                       Format&& format) {
-    if (!detail::make_room(file, directive.size() + max_item_text + 1)) {
-        return false;
-    }
-    char* out = file.buffer.get() + file.used;
-    const std::size_t column = index % width;
-    if (column == 0) {
-        out = detail::append(out, directive);
-    }
-    out = format(out);
-    *out++ = column == width - 1 ? '\n' : ',';
-    file.used = static_cast<std::size_t>(out - file.buffer.get());
-    return true;
-}
-
-// The same for an item whose text is already made. A text longer than
-// max_item_text is refused; no table has one.
-inline bool write_item(Listing& file, std::size_t index, std::size_t width, std::string_view directive,
-                       std::string_view text) {
-    if (text.size() > max_item_text) {
-        return false;
-    }
-    return write_item(file, index, width, directive, [text](char* out) { return detail::append(out, text); });
-}
 
 // The row openings: 16-bit words and bytes.
 inline constexpr std::string_view word_directive = "\t.dw\t";
@@ -122,12 +106,13 @@ struct table_layout {
 };
 
 // Writes a whole table: header, items 0 .. count-1, and the terminator if it
-// has one. `item(out, index)` writes the text of item `index` and returns its
-// end, like the formatter of write_item. The text is laid out as write_item
-// lays it out, a row at a time, so that the room in the buffer is checked
-// once a row rather than once an item.
+// has one. `item(out, index)` writes the text of item `index`, within
+// max_item_text bytes, and returns its end. The directive opens each row of
+// `width` items and a line end closes it; every other item is followed by a
+// comma, so a short last row ends in a comma and no line end. The room in the
+// buffer is checked once a row rather than once an item.
 template <typename Item>
-inline bool write_table(Listing& file, const table_layout& layout, int n, std::size_t count, Item&& item) {
+inline bool write_table(listing_file& file, const table_layout& layout, int n, std::size_t count, Item&& item) {
     if (!write_header(file, layout.header, n)) {
         return false;
     }

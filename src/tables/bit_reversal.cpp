@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <string_view>
 
 #include "listing/decimal.hpp"
 #include "listing/listing.hpp"
@@ -26,54 +25,34 @@ constexpr bit_reversal_table bit_reversal_tables[] = {
 
 // The decimal texts of bit_reverse(i, bits) for i = 0, 1, 2, ... in turn. Item
 // 8j + t reverses to bit_reverse(t, 3) * N/8 + bit_reverse(j, bits - 3): a row
-// of eight is one base below N/8 plus eight fixed offsets, so a row takes one
-// decimal conversion and eight decimal additions instead of eight conversions.
-// An offset other than 0 is at least N/8, so adding the base to it makes at
-// most one digit more: one comparison gives the digit count.
+// of eight is one base below N/8 plus eight fixed offsets, each other than
+// the first at least N/8.
 class reversed_decimals {
 public:
-    explicit reversed_decimals(int bits) : bits_(bits) {
-#if FFT_TABLES_PACKED_DIGITS
-        for (std::uint32_t t = 0; bits_ >= 3 && t < 8; ++t) {
-            const std::uint32_t offset = bit_reverse(t, 3) << (bits_ - 3);
-            offset_[t] = offset;
-            offset_digits_[t] = pack_decimal(offset);
-            offset_count_[t] = decimal_digits(offset);
-            std::uint32_t power = 1;
-            for (int i = 0; i < offset_count_[t]; ++i) {
-                power *= 10;
-            }
-            next_power_[t] = power;
-        }
-#endif
-    }
+    explicit reversed_decimals(int bits) : bits_(bits), rows_(offsets(bits)) {}
 
     char* write(char* out, std::uint32_t i) {
-#if FFT_TABLES_PACKED_DIGITS
-        if (bits_ >= 3) {
-            const std::uint32_t t = i & 7;
-            if (t == 0) {
-                base_ = bit_reverse(i >> 3, bits_ - 3);
-                base_digits_ = pack_decimal(base_);
-                return format_packed_decimal(out, base_digits_, decimal_digits(base_));
-            }
-            const int count = offset_count_[t] + (base_ + offset_[t] >= next_power_[t]);
-            return format_packed_decimal(out, add_decimal(base_digits_, offset_digits_[t]), count);
+        if (bits_ < 3) {
+            return format_decimal(out, static_cast<std::int32_t>(bit_reverse(i, bits_)));
         }
-#endif
-        return format_decimal(out, static_cast<std::int32_t>(bit_reverse(i, bits_)));
+        const int t = static_cast<int>(i & 7);
+        if (t == 0) {
+            rows_.start_row(bit_reverse(i >> 3, bits_ - 3));
+        }
+        return rows_.write(out, t);
     }
 
 private:
+    static offset_decimals offsets(int bits) {
+        std::uint32_t offset[8] = {};
+        for (std::uint32_t t = 0; bits >= 3 && t < 8; ++t) {
+            offset[t] = bit_reverse(t, 3) << (bits - 3);
+        }
+        return offset_decimals(offset);
+    }
+
     int bits_;
-#if FFT_TABLES_PACKED_DIGITS
-    std::uint32_t base_ = 0;
-    packed_decimal base_digits_ = 0;
-    std::uint32_t offset_[8] = {};
-    packed_decimal offset_digits_[8] = {};
-    int offset_count_[8] = {};
-    std::uint32_t next_power_[8] = {};
-#endif
+    offset_decimals rows_;
 };
 
 }  // namespace
@@ -91,26 +70,28 @@ std::uint32_t bit_reverse(std::uint32_t i, int bits) {
 }
 
 outcome generate_bit_reversal(std::int32_t n, int bits) {
-    auto file = open_listing("bitrev.txt");
-    if (!file) {
-        return outcome::cannot_create;
-    }
-    for (const bit_reversal_table& table : bit_reversal_tables) {
-        if (n > table.largest_n) {
-            continue;
+    return write_listing("bitrev.txt", [n, bits](listing_file& file) {
+        for (const bit_reversal_table& table : bit_reversal_tables) {
+            if (n > table.largest_n) {
+                continue;
+            }
+            const bool times_four = table.times_four;
+            reversed_decimals reversed(bits);
+            const bool complete = write_table(file, table.layout, n, static_cast<std::size_t>(n),
+                                              [&reversed, times_four](char* out, std::size_t i) {
+                                                  out = reversed.write(out, static_cast<std::uint32_t>(i));
+                                                  if (times_four) {
+                                                      *out++ = '*';
+                                                      *out++ = '4';
+                                                  }
+                                                  return out;
+                                              });
+            if (!complete) {
+                return false;
+            }
         }
-        const bool times_four = table.times_four;
-        reversed_decimals reversed(bits);
-        const bool complete = write_table(*file, table.layout, n, static_cast<std::size_t>(n),
-                                          [&reversed, times_four](char* out, std::size_t i) {
-                                              out = reversed.write(out, static_cast<std::uint32_t>(i));
-                                              return times_four ? detail::append(out, "*4") : out;
-                                          });
-        if (!complete) {
-            return outcome::cannot_write;
-        }
-    }
-    return close_listing(*file) ? outcome::written : outcome::cannot_write;
+        return true;
+    });
 }
 
 }  // namespace fft_tables

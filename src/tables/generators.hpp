@@ -1,19 +1,13 @@
-// The three table generators. Each creates its own file in the current
-// directory, writes its tables through the listing writer, closes the file and
+// The three table generators. Each makes its own file in the current
+// directory through the listing writer, for the table size N = 2^bits, and
 // says how that went; deciding what the run reports is the driver's business.
 #pragma once
 
 #include <cstdint>
 
-#include "tables/sweep.hpp"
+#include "listing/outcome.hpp"
 
 namespace fft_tables {
-
-enum class outcome {
-    written,
-    cannot_create,
-    cannot_write,
-};
 
 // Index i with its low `bits` bits in reverse order.
 std::uint32_t bit_reverse(std::uint32_t i, int bits);
@@ -22,9 +16,9 @@ std::uint32_t bit_reverse(std::uint32_t i, int bits);
 outcome generate_bit_reversal(std::int32_t n, int bits);
 
 // "sincos.txt": sine and cosine of 2*pi*q/N for q = 0 .. N/2-1.
-outcome generate_sine_cosine(std::int32_t n, arithmetic values = arithmetic::fast);
+outcome generate_sine_cosine(std::int32_t n, int bits);
 
 // "windows.txt": the Hanning, Hamming and Blackman windows of length N.
-outcome generate_windows(std::int32_t n, arithmetic values = arithmetic::fast);
+outcome generate_windows(std::int32_t n, int bits);
 
 }  // namespace fft_tables

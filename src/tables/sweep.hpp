@@ -1,5 +1,9 @@
 // Sine and cosine of angle(q, n, k) for q = 0, 1, 2, ... in turn: the order in
-// which every trigonometric table is written, one value at a time.
+// which every trigonometric table is written, one value at a time. A sweep
+// has a type `real` for its values, next(), and `doubles_angle`: whether the
+// windows take the cosine at twice the angle from double_angle_cosine rather
+// than from a sweep of their own. The program sweeps with fast_sweep; the
+// tests hold it to the model's own values, swept one at a time.
 #pragma once
 
 #include <cstdint>
@@ -8,35 +12,10 @@
 
 namespace fft_tables {
 
-// Which arithmetic computes the values. Both print the same tables for every
-// valid N; the tests compare the two over all of them.
-enum class arithmetic {
-    reference,  // the numeric model itself, every value in extended precision
-    fast,       // double precision, and rotation between exact points
-};
-
 template <typename Real>
 struct sine_cosine {
     Real sine;
     Real cosine;
-};
-
-// Every value straight from the model.
-class reference_sweep {
-public:
-    using real = model::extended;
-
-    reference_sweep(std::int32_t n, int k) : n_(n), k_(k) {}
-
-    sine_cosine<real> next() {
-        const double w = model::angle(q_++, n_, k_);
-        return {model::sine(w), model::cosine(w)};
-    }
-
-private:
-    std::int32_t n_;
-    int k_;
-    std::int32_t q_ = 0;
 };
 
 // The model's values at the first item of every block, rounded to double, and
@@ -53,6 +32,7 @@ private:
 class fast_sweep {
 public:
     using real = double;
+    static constexpr bool doubles_angle = true;
 
     static constexpr std::int32_t longest_block = 4096;
     static constexpr std::int32_t lanes = 8;

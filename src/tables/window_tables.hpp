@@ -1,0 +1,62 @@
+// The three window tables, with the sweep that computes their cosines as a
+// parameter: the program's generator takes the fast sweep, and the tests the
+// model's own, which must print the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "listing/decimal.hpp"
+#include "listing/listing.hpp"
+#include "tables/model.hpp"
+
+namespace fft_tables {
+
+struct window_table {
+    const char* header;
+    const model::cosine_window& window;
+};
+
+inline constexpr window_table window_tables[] = {
+    {"\t;Hanning window for N=%d [fx 1.15]\n", model::hanning},
+    {"\t;Hamming window for N=%d [fx 1.15]\n", model::hamming},
+    {"\t;Blackman window for N=%d [fx 1.15]\n", model::blackman},
+};
+
+// Periodic windows: the angle divides by N, not N - 1. Each table sweeps its
+// own cosines, so that no value outlives the item it is written for.
+template <typename Sweep>
+bool write_window(listing_file& file, const window_table& table, std::int32_t n) {
+    constexpr std::size_t row_width = 8;
+    constexpr int value_width = 6;
+    using real = typename Sweep::real;
+    const model::cosine_window& window = table.window;
+    Sweep one_turn(n, model::one_turn);
+    Sweep two_turns(n, model::two_turns);
+    repeated_field field(value_width);
+    const table_layout layout{table.header, word_directive, row_width, true};
+    return write_table(file, layout, n, static_cast<std::size_t>(n), [&](char* out, std::size_t) {
+        const real c1 = one_turn.next().cosine;
+        real c2 = 0;
+        if (window.has_second_term) {
+            if constexpr (Sweep::doubles_angle) {
+                c2 = Sweep::double_angle_cosine(c1);
+            } else {
+                c2 = two_turns.next().cosine;
+            }
+        }
+        return field.write(out, model::fx15(model::window_value(window, c1, c2)));
+    });
+}
+
+template <typename Sweep>
+bool write_windows(listing_file& file, std::int32_t n) {
+    for (const window_table& table : window_tables) {
+        if (!write_window<Sweep>(file, table, n)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace fft_tables
