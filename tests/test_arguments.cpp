@@ -22,7 +22,7 @@ struct reading {
 
 void PrintTo(const reading& c, std::ostream* out) { *out << c.name; }
 
-class ReadDecimal : public ::testing::TestWithParam<reading> {};
+class ReadDecimal : public testing::TestWithParam<reading> {};
 
 TEST_P(ReadDecimal, ReadsAsPercentD) { EXPECT_EQ(read_decimal(GetParam().text.c_str()), GetParam().value); }
 
@@ -30,7 +30,7 @@ TEST_P(ReadDecimal, ReadsAsPercentD) { EXPECT_EQ(read_decimal(GetParam().text.c_
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadDecimal,
-    ::testing::Values(
+    testing::Values(
         reading{"plain", "64", 64}, reading{"leading_blank", " 64", 64}, reading{"plus", "+64", 64},
         reading{"minus", "-8", -8}, reading{"trailing_letters", "64xyz", 64}, reading{"decimal_point", "16.0", 16},
         reading{"exponent", "1e3", 1}, reading{"hexadecimal_prefix", "0x10", 0},
@@ -77,7 +77,7 @@ struct validation_case {
 
 void PrintTo(const validation_case& c, std::ostream* out) { *out << c.name; }
 
-class ValidateArguments : public ::testing::TestWithParam<validation_case> {};
+class ValidateArguments : public testing::TestWithParam<validation_case> {};
 
 TEST_P(ValidateArguments, StatusMessageAndBitCount) {
     const auto& c = GetParam();
@@ -93,42 +93,42 @@ TEST_P(ValidateArguments, StatusMessageAndBitCount) {
         EXPECT_EQ(v.size->n, std::int32_t{1} << c.bits);
     } else {
         ASSERT_FALSE(v.size.has_value());
-        EXPECT_EQ(v.failure.status, c.status);
-        EXPECT_STREQ(v.failure.message, c.message);
+        EXPECT_EQ(v.result.status, c.status);
+        EXPECT_STREQ(v.result.message, c.message);
     }
 }
 
-using testing::count_message;
-using testing::invalid_message;
-using testing::power_message;
-using testing::range_message;
+using support::count_message;
+using support::invalid_message;
+using support::power_message;
+using support::range_message;
 
 INSTANTIATE_TEST_SUITE_P(Cases, ValidateArguments,
-                         ::testing::Values(validation_case{"no_argument", {}, 1, count_message, 0},
-                                           validation_case{"two_arguments", {"8", "8"}, 1, count_message, 0},
-                                           validation_case{"count_before_value", {"abc", "x"}, 1, count_message, 0},
-                                           validation_case{"letters", {"abc"}, 2, invalid_message, 0},
-                                           validation_case{"empty", {""}, 2, invalid_message, 0},
-                                           validation_case{"blanks", {"  "}, 2, invalid_message, 0},
-                                           validation_case{"lone_minus", {"-"}, 2, invalid_message, 0},
-                                           validation_case{"zero", {"0"}, 3, range_message, 0},
-                                           validation_case{"one", {"1"}, 3, range_message, 0},
-                                           validation_case{"minus_eight", {"-8"}, 3, range_message, 0},
-                                           validation_case{"two_to_21", {"2097152"}, 3, range_message, 0},
-                                           validation_case{"just_above", {"1048577"}, 3, range_message, 0},
-                                           validation_case{"hexadecimal", {"0x10"}, 3, range_message, 0},
-                                           validation_case{"ten_to_20", {"99999999999999999999"}, 3, range_message, 0},
-                                           validation_case{"two_to_31", {"2147483648"}, 3, range_message, 0},
-                                           validation_case{"twelve", {"12"}, 3, power_message, 0},
-                                           validation_case{"thousand", {"1000"}, 3, power_message, 0},
-                                           validation_case{"three", {"3"}, 3, power_message, 0},
-                                           validation_case{"just_below_top", {"1048575"}, 3, power_message, 0},
-                                           validation_case{"two", {"2"}, 0, nullptr, 1},
-                                           validation_case{"sixty_four_blank", {" 64"}, 0, nullptr, 6},
-                                           validation_case{"sixty_four_plus", {"+64"}, 0, nullptr, 6},
-                                           validation_case{"sixty_four_letters", {"64xyz"}, 0, nullptr, 6},
-                                           validation_case{"wrapped_sixteen", {"4294967312"}, 0, nullptr, 4},
-                                           validation_case{"top", {"1048576"}, 0, nullptr, 20}),
+                         testing::Values(validation_case{"no_argument", {}, 1, count_message, 0},
+                                         validation_case{"two_arguments", {"8", "8"}, 1, count_message, 0},
+                                         validation_case{"count_before_value", {"abc", "x"}, 1, count_message, 0},
+                                         validation_case{"letters", {"abc"}, 2, invalid_message, 0},
+                                         validation_case{"empty", {""}, 2, invalid_message, 0},
+                                         validation_case{"blanks", {"  "}, 2, invalid_message, 0},
+                                         validation_case{"lone_minus", {"-"}, 2, invalid_message, 0},
+                                         validation_case{"zero", {"0"}, 3, range_message, 0},
+                                         validation_case{"one", {"1"}, 3, range_message, 0},
+                                         validation_case{"minus_eight", {"-8"}, 3, range_message, 0},
+                                         validation_case{"two_to_21", {"2097152"}, 3, range_message, 0},
+                                         validation_case{"just_above", {"1048577"}, 3, range_message, 0},
+                                         validation_case{"hexadecimal", {"0x10"}, 3, range_message, 0},
+                                         validation_case{"ten_to_20", {"99999999999999999999"}, 3, range_message, 0},
+                                         validation_case{"two_to_31", {"2147483648"}, 3, range_message, 0},
+                                         validation_case{"twelve", {"12"}, 3, power_message, 0},
+                                         validation_case{"thousand", {"1000"}, 3, power_message, 0},
+                                         validation_case{"three", {"3"}, 3, power_message, 0},
+                                         validation_case{"just_below_top", {"1048575"}, 3, power_message, 0},
+                                         validation_case{"two", {"2"}, 0, nullptr, 1},
+                                         validation_case{"sixty_four_blank", {" 64"}, 0, nullptr, 6},
+                                         validation_case{"sixty_four_plus", {"+64"}, 0, nullptr, 6},
+                                         validation_case{"sixty_four_letters", {"64xyz"}, 0, nullptr, 6},
+                                         validation_case{"wrapped_sixteen", {"4294967312"}, 0, nullptr, 4},
+                                         validation_case{"top", {"1048576"}, 0, nullptr, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValidateArgumentsPowers, EveryPowerOfTwoInRangeIsAccepted) {
@@ -144,18 +144,18 @@ TEST(ValidateArgumentsPowers, EveryPowerOfTwoInRangeIsAccepted) {
 // The reader against an independent reading that does its arithmetic on
 // decimal strings; the fuzzer makes the same comparison on arbitrary input.
 TEST(ValidateArgumentsReference, AgreesOnEveryEdgeCase) {
-    for (const std::string& argument : testing::argument_seeds()) {
+    for (const std::string& argument : support::argument_seeds()) {
         const char* argv[] = {"fft-tables", argument.c_str(), nullptr};
         const validation v = validate_arguments(2, argv);
-        const testing::reference_outcome expected = testing::reference_validation(argument);
+        const support::reference_outcome expected = support::reference_validation(argument);
         const std::string shown = argument.size() > 40 ? argument.substr(0, 40) + "..." : argument;
         if (expected.status == 0) {
             ASSERT_TRUE(v.size.has_value()) << shown;
             EXPECT_EQ(v.size->bits, expected.bits) << shown;
         } else {
             ASSERT_FALSE(v.size.has_value()) << shown;
-            EXPECT_EQ(v.failure.status, expected.status) << shown;
-            EXPECT_EQ(v.failure.message, expected.message) << shown;
+            EXPECT_EQ(v.result.status, expected.status) << shown;
+            EXPECT_EQ(v.result.message, expected.message) << shown;
         }
     }
 }

@@ -18,10 +18,10 @@
 namespace fft_tables {
 namespace {
 
-using testing::program_run;
-using testing::read_file;
-using testing::run_program;
-using testing::scratch_directory;
+using support::program_run;
+using support::read_file;
+using support::run_program;
+using support::scratch_directory;
 
 // The flash image the three files must assemble to, one table after another,
 // from the table functions themselves: words little-endian, negative words in
@@ -47,14 +47,14 @@ using testing::scratch_directory;
         }
     }
     for (std::int32_t q = 0; q < n / 2; ++q) {
-        const double w = model::angle(q, n, model::one_turn);
+        const double w = model::angle(q, n, model::one_turn_in_pi);
         word(model::fx15(model::sine(w)));
         word(model::fx15(model::cosine(w)));
     }
     for (const auto* window : {&model::hanning, &model::hamming, &model::blackman}) {
         for (std::int32_t q = 0; q < n; ++q) {
-            const auto c1 = model::cosine(model::angle(q, n, model::one_turn));
-            const auto c2 = model::cosine(model::angle(q, n, model::two_turns));
+            const auto c1 = model::cosine(model::angle(q, n, model::one_turn_in_pi));
+            const auto c2 = model::cosine(model::angle(q, n, model::two_turns_in_pi));
             word(model::fx15(model::window_value(*window, c1, c2)));
         }
     }
@@ -63,19 +63,19 @@ using testing::scratch_directory;
 
 // Whether assembled bytes are exactly the model's image: no byte more, no
 // byte less (a short row adds no zero), each the same.
-[[maybe_unused]] ::testing::AssertionResult is_model_image(const std::vector<std::uint8_t>& image, std::int32_t n,
-                                                           int bits) {
+[[maybe_unused]] testing::AssertionResult is_model_image(const std::vector<std::uint8_t>& image, std::int32_t n,
+                                                         int bits) {
     const auto expected = expected_image(n, bits);
     if (image.size() != expected.size()) {
-        return ::testing::AssertionFailure() << image.size() << " bytes, not " << expected.size();
+        return testing::AssertionFailure() << image.size() << " bytes, not " << expected.size();
     }
     for (std::size_t at = 0; at < image.size(); ++at) {
         if (image[at] != expected[at]) {
-            return ::testing::AssertionFailure() << "byte " << at << " of " << image.size() << " is " << int{image[at]}
-                                                 << ", not " << int{expected[at]};
+            return testing::AssertionFailure() << "byte " << at << " of " << image.size() << " is " << int{image[at]}
+                                               << ", not " << int{expected[at]};
         }
     }
-    return ::testing::AssertionSuccess();
+    return testing::AssertionSuccess();
 }
 
 int hex_value(const std::string& text, std::size_t at, std::size_t digits) {
@@ -148,7 +148,7 @@ std::vector<std::uint8_t> read_intel_hex(const std::string& text, std::string& e
     return image;
 }
 
-class AvraRoundTrip : public ::testing::TestWithParam<int> {};
+class AvraRoundTrip : public testing::TestWithParam<int> {};
 
 TEST_P(AvraRoundTrip, AssemblesToTheTableValues) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
@@ -156,10 +156,10 @@ TEST_P(AvraRoundTrip, AssemblesToTheTableValues) {
     const std::int32_t n = std::int32_t{1} << bits;
     scratch_directory dir;
     ASSERT_EQ(run_program({std::to_string(n)}, dir.path()).status, 0);
-    testing::write_file(dir / "tables.asm",
+    support::write_file(dir / "tables.asm",
                         ".device ATmega2560\n.cseg\n.org 0\n"
                         ".include \"bitrev.txt\"\n.include \"sincos.txt\"\n.include \"windows.txt\"\n");
-    ASSERT_TRUE(testing::assembled_cleanly(run_program(FFT_TABLES_AVRA, {"tables.asm"}, dir.path())));
+    ASSERT_TRUE(support::assembled_cleanly(run_program(FFT_TABLES_AVRA, {"tables.asm"}, dir.path())));
     std::string error;
     const auto image = read_intel_hex(read_file(dir / "tables.hex"), error);
     ASSERT_EQ(error, "");
@@ -168,7 +168,7 @@ TEST_P(AvraRoundTrip, AssemblesToTheTableValues) {
 
 // N = 16384 is the largest size whose every table fits 16-bit words, and
 // its three files fill 192 KiB of the ATmega2560's flash.
-INSTANTIATE_TEST_SUITE_P(Sizes, AvraRoundTrip, ::testing::Values(2, 3, 6, 8, 10, 14),
+INSTANTIATE_TEST_SUITE_P(Sizes, AvraRoundTrip, testing::Values(2, 3, 6, 8, 10, 14),
                          [](const auto& info) { return "N" + std::to_string(1 << info.param); });
 
 // Above N = 16384 the items of the words *4 table pass 65535, and avra masks
@@ -178,7 +178,7 @@ TEST(AvraLimits, WordsTimesFourPassSixteenBitsAboveN16384) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
     scratch_directory dir;
     ASSERT_EQ(run_program({"32768"}, dir.path()).status, 0);
-    testing::write_file(dir / "tables.asm", ".device ATmega2560\n.cseg\n.org 0\n.include \"bitrev.txt\"\n");
+    support::write_file(dir / "tables.asm", ".device ATmega2560\n.cseg\n.org 0\n.include \"bitrev.txt\"\n");
     const auto run = run_program(FFT_TABLES_AVRA, {"tables.asm"}, dir.path());
     ASSERT_EQ(run.status, 0);
     std::istringstream lines(run.out + run.err);
@@ -214,7 +214,7 @@ program_run compile_wrapper(const scratch_directory& dir, std::int32_t n, const 
 
 const std::string wrapper = FFT_TABLES_AVR_GCC_EXAMPLE "/fft_tables.S";
 
-class AvrGccWrapper : public ::testing::TestWithParam<int> {};
+class AvrGccWrapper : public testing::TestWithParam<int> {};
 
 // Every word and byte of the object's program memory is the model's.
 TEST_P(AvrGccWrapper, AssemblesToTheTableValues) {
@@ -243,7 +243,7 @@ TEST_P(AvrGccWrapper, AssemblesToTheTableValues) {
     EXPECT_TRUE(is_model_image({bytes.begin(), bytes.end()}, n, bits));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, AvrGccWrapper, ::testing::Values(2, 3, 8, 10),
+INSTANTIATE_TEST_SUITE_P(Sizes, AvrGccWrapper, testing::Values(2, 3, 8, 10),
                          [](const auto& info) { return "N" + std::to_string(1 << info.param); });
 
 TEST(AvrGccWrapperAssembly, RefusesTablesWrittenForAnotherN) {
@@ -280,7 +280,7 @@ TEST(AvrGccProgram, ReadsTheTablesFromProgramMemory) {
         const auto simulated =
             run_program(FFT_TABLES_SIMAVR, {"-m", "atmega328p", "-f", "16000000", "print.elf"}, dir.path());
         ASSERT_EQ(simulated.status, 0) << simulated.err;
-        const auto sent = testing::serial_lines(simulated.err);
+        const auto sent = support::serial_lines(simulated.err);
         const auto image = expected_image(n, bits);
         const auto word = [&image](std::size_t at) {
             return static_cast<std::int16_t>(image[at] | image[at + 1] << 8);

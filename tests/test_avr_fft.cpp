@@ -21,11 +21,11 @@
 namespace fft_tables {
 namespace {
 
-using testing::built_program;
-using testing::program_run;
-using testing::run_program;
-using testing::scratch_directory;
-using testing::window_names;
+using support::built_program;
+using support::program_run;
+using support::run_program;
+using support::scratch_directory;
+using support::window_names;
 
 // avra as the example says, with the EEPROM and object files it also writes
 // kept in the directory. avra writes, and on an error removes, its outputs
@@ -68,7 +68,7 @@ void PrintTo(const avr_case& c, std::ostream* out) {
     *out << "N=" << (1 << c.bits) << ' ' << window_names[c.window] << " K=" << c.k;
 }
 
-class AvrFft : public ::testing::TestWithParam<avr_case> {};
+class AvrFft : public testing::TestWithParam<avr_case> {};
 
 TEST_P(AvrFft, SendsTheHostExamplesBins) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
@@ -80,12 +80,12 @@ TEST_P(AvrFft, SendsTheHostExamplesBins) {
     const auto host = run_program(built_program("q15-fft"), {window_names[window], std::to_string(k)}, dir.path());
     ASSERT_EQ(host.status, 0) << host.err;
 
-    ASSERT_TRUE(testing::assembled_cleanly(assemble(dir, n, window, k)));
+    ASSERT_TRUE(support::assembled_cleanly(assemble(dir, n, window, k)));
 
     const auto simulated =
         run_program(FFT_TABLES_SIMAVR, {"-m", "atmega2560", "-f", "16000000", "fft.hex"}, dir.path());
     ASSERT_EQ(simulated.status, 0) << simulated.out << simulated.err;
-    auto sent = testing::serial_lines(simulated.err);
+    auto sent = support::serial_lines(simulated.err);
     ASSERT_EQ(sent.size(), static_cast<std::size_t>(n) + 1) << simulated.err;
     EXPECT_TRUE(is_cycle_count(sent.back())) << sent.back();
     sent.pop_back();
@@ -113,7 +113,7 @@ std::vector<avr_case> avr_cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesWindowsAndTones, AvrFft, ::testing::ValuesIn(avr_cases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(SizesWindowsAndTones, AvrFft, testing::ValuesIn(avr_cases()), [](const auto& info) {
     return "N" + std::to_string(1 << info.param.bits) + "_" + window_names[info.param.window] + "_K" +
            std::to_string(info.param.k);
 });

@@ -40,8 +40,8 @@ struct formatter {
 const formatter formatters[] = {
     {"fast", [](char* out, std::int32_t v) { return format_decimal(out, v); },
      [](char* out, std::int32_t v, int width) { return format_decimal(out, v, width); }},
-    {"general", [](char* out, std::int32_t v) { return detail::format_any_decimal(out, v); },
-     [](char* out, std::int32_t v, int width) { return detail::format_any_decimal(out, v, width); }},
+    {"by_digit_pairs", [](char* out, std::int32_t v) { return detail::format_decimal_by_digit_pairs(out, v); },
+     [](char* out, std::int32_t v, int width) { return detail::format_decimal_by_digit_pairs(out, v, width); }},
 };
 
 TEST(FormatDecimal, MatchesPercentDAtEveryDigitCountBoundary) {

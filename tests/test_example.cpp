@@ -21,12 +21,12 @@
 namespace fft_tables {
 namespace {
 
-using testing::built_program;
-using testing::generate_tables;
-using testing::generated_tables;
-using testing::run_program;
-using testing::scratch_directory;
-using testing::window_names;
+using support::built_program;
+using support::generate_tables;
+using support::generated_tables;
+using support::run_program;
+using support::scratch_directory;
+using support::window_names;
 
 namespace fs = std::filesystem;
 
@@ -87,7 +87,7 @@ struct spectrum_case {
 
 void PrintTo(const spectrum_case& c, std::ostream* out) { *out << (1 << c.bits) << ' ' << window_names[c.window]; }
 
-class Q15Example : public ::testing::TestWithParam<spectrum_case> {};
+class Q15Example : public testing::TestWithParam<spectrum_case> {};
 
 TEST_P(Q15Example, SpectrumIsTheDftOverNWithinTheBound) {
     const std::int32_t n = std::int32_t{1} << GetParam().bits;
@@ -104,7 +104,7 @@ TEST_P(Q15Example, SpectrumIsTheDftOverNWithinTheBound) {
         ASSERT_EQ(run.status, 0) << run.err;
         const auto bins = parse_bins(run.out);
         ASSERT_EQ(bins.size(), static_cast<std::size_t>(n));
-        auto exact = testing::reference_dft(tone(tables, window, k));
+        auto exact = support::reference_dft(tone(tables, window, k));
         double worst = 0;
         for (std::int32_t b = 0; b < n; ++b) {
             const std::complex<double> expected = exact[b] / static_cast<double>(n);
@@ -134,7 +134,7 @@ std::vector<spectrum_case> spectrum_cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesAndWindows, Q15Example, ::testing::ValuesIn(spectrum_cases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(SizesAndWindows, Q15Example, testing::ValuesIn(spectrum_cases()), [](const auto& info) {
     return "N" + std::to_string(1 << info.param.bits) + "_" + window_names[info.param.window];
 });
 
@@ -211,7 +211,7 @@ const bad_input_case bad_input_cases[] = {
     {"sample_not_a_pair", leave_alone, {"none", "-"}, "1\n", 3, "q15-fft: standard input does not hold"},
 };
 
-class Q15ExampleBadInput : public ::testing::TestWithParam<bad_input_case> {};
+class Q15ExampleBadInput : public testing::TestWithParam<bad_input_case> {};
 
 TEST_P(Q15ExampleBadInput, SaysWhatIsWrongWithItsStatus) {
     const auto& c = GetParam();
@@ -219,17 +219,17 @@ TEST_P(Q15ExampleBadInput, SaysWhatIsWrongWithItsStatus) {
     ASSERT_EQ(run_program({"64"}, dir.path()).status, 0);
     c.spoil(dir.path());
     if (c.input != nullptr) {
-        testing::write_file(dir / "samples.txt", c.input);
+        support::write_file(dir / "samples.txt", c.input);
     }
     const auto run = c.input == nullptr ? run_program(built_program("q15-fft"), c.arguments, dir.path())
-                                        : testing::run_program_with_input(built_program("q15-fft"), c.arguments,
+                                        : support::run_program_with_input(built_program("q15-fft"), c.arguments,
                                                                           dir.path(), dir / "samples.txt");
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Q15ExampleBadInput, ::testing::ValuesIn(bad_input_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, Q15ExampleBadInput, testing::ValuesIn(bad_input_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- what a window is for
@@ -250,9 +250,9 @@ std::vector<double> two_tone_levels_db(const char* window) {
         const double x = strong * std::cos(2 * pi * 40.5 * i / n) + weak * std::cos(2 * pi * 60.5 * i / n);
         samples += std::to_string(std::lround(x)) + " 0\n";
     }
-    testing::write_file(dir / "samples.txt", samples);
+    support::write_file(dir / "samples.txt", samples);
     const auto run =
-        testing::run_program_with_input(built_program("q15-fft"), {window, "-"}, dir.path(), dir / "samples.txt");
+        support::run_program_with_input(built_program("q15-fft"), {window, "-"}, dir.path(), dir / "samples.txt");
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<double> levels;
     std::istringstream bins(run.out);

@@ -18,14 +18,14 @@
 namespace fft_tables {
 namespace {
 
-using testing::read_file;
-using testing::scratch_directory;
+using support::read_file;
+using support::scratch_directory;
 
 #if FFT_TABLES_HAS_EXTENDED
 // A file as the program's generator writes it, in a directory of its own.
 std::string generated(const char* name, outcome (*generate)(std::int32_t, int), std::int32_t n) {
     scratch_directory dir;
-    EXPECT_EQ(testing::in_directory(dir.path(), [&] { return generate(n, 0); }), outcome::written);
+    EXPECT_EQ(support::in_directory(dir.path(), [&] { return generate(n, 0); }), outcome::written);
     return read_file(dir / name);
 }
 
@@ -33,16 +33,16 @@ std::string generated(const char* name, outcome (*generate)(std::int32_t, int), 
 template <typename Write>
 std::string from_the_model(const char* name, Write&& write) {
     scratch_directory dir;
-    EXPECT_EQ(testing::in_directory(dir.path(), [&] { return write_listing(name, write); }), outcome::written);
+    EXPECT_EQ(support::in_directory(dir.path(), [&] { return write_listing(name, write); }), outcome::written);
     return read_file(dir / name);
 }
 
-class FastPath : public ::testing::TestWithParam<int> {};
+class FastPath : public testing::TestWithParam<int> {};
 
 TEST_P(FastPath, SineCosineFileEqualsTheModel) {
     const std::int32_t n = std::int32_t{1} << GetParam();
     const std::string reference = from_the_model(
-        "sincos.txt", [n](listing_file& file) { return write_sine_cosine<testing::reference_sweep>(file, n); });
+        "sincos.txt", [n](listing_file& file) { return write_sine_cosine<support::reference_sweep>(file, n); });
     ASSERT_FALSE(reference.empty());
     EXPECT_TRUE(reference == generated("sincos.txt", generate_sine_cosine, n));
 }
@@ -50,12 +50,12 @@ TEST_P(FastPath, SineCosineFileEqualsTheModel) {
 TEST_P(FastPath, WindowFileEqualsTheModel) {
     const std::int32_t n = std::int32_t{1} << GetParam();
     const std::string reference = from_the_model(
-        "windows.txt", [n](listing_file& file) { return write_windows<testing::reference_sweep>(file, n); });
+        "windows.txt", [n](listing_file& file) { return write_windows<support::reference_sweep>(file, n); });
     ASSERT_FALSE(reference.empty());
     EXPECT_TRUE(reference == generated("windows.txt", generate_windows, n));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryN, FastPath, ::testing::Range(1, 21),
+INSTANTIATE_TEST_SUITE_P(EveryN, FastPath, testing::Range(1, 21),
                          [](const auto& info) { return "N" + std::to_string(1 << info.param); });
 #else
 // Where long double is plain double there is no extended model to compare
@@ -67,7 +67,7 @@ TEST(FastPath, SkippedLongDoubleIsDouble) { FFT_TABLES_SKIP_WITHOUT_EXTENDED(); 
 TEST(BitReverse, EqualsTheBitByBitDefinitionForEveryIndexAndWidth) {
     for (int bits = 1; bits <= 20; ++bits) {
         for (std::uint32_t i = 0; i < (1u << bits); ++i) {
-            ASSERT_EQ(bit_reverse(i, bits), testing::reversed_bit_by_bit(i, bits)) << "i=" << i << " bits=" << bits;
+            ASSERT_EQ(bit_reverse(i, bits), support::reversed_bit_by_bit(i, bits)) << "i=" << i << " bits=" << bits;
         }
     }
 }

@@ -17,19 +17,19 @@ static_assert(FFT_TABLES_PACKED_DIGITS == 0, "this test is built for the general
 namespace fft_tables {
 namespace {
 
-using testing::fnv1a;
-using testing::golden;
-using testing::native_line_ends;
-using testing::read_file;
-using testing::scratch_directory;
+using support::fnv1a;
+using support::golden;
+using support::native_line_ends;
+using support::read_file;
+using support::scratch_directory;
 
-class GeneralFormatting : public ::testing::TestWithParam<int> {};
+class GeneralFormatting : public testing::TestWithParam<int> {};
 
 TEST_P(GeneralFormatting, FilesHaveTheDigestsOfEveryPlatform) {
     const int bits = GetParam();
     const std::int32_t n = std::int32_t{1} << bits;
     scratch_directory dir;
-    const auto results = testing::in_directory(dir.path(), [&] {
+    const auto results = support::in_directory(dir.path(), [&] {
         return std::array<outcome, 3>{generate_bit_reversal(n, bits), generate_sine_cosine(n, bits),
                                       generate_windows(n, bits)};
     });
@@ -43,7 +43,7 @@ TEST_P(GeneralFormatting, FilesHaveTheDigestsOfEveryPlatform) {
     EXPECT_EQ(fnv1a(native_line_ends(read_file(dir / "windows.txt"))), expected.windows) << "windows.txt";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryN, GeneralFormatting, ::testing::Range(1, 21),
+INSTANTIATE_TEST_SUITE_P(EveryN, GeneralFormatting, testing::Range(1, 21),
                          [](const auto& info) { return "N" + std::to_string(1 << info.param); });
 
 }  // namespace

@@ -14,10 +14,10 @@
 namespace fft_tables {
 namespace {
 
-using testing::read_file;
-using testing::scratch_directory;
-using testing::with_platform_line_ends;
-using testing::write_item;
+using support::read_file;
+using support::scratch_directory;
+using support::with_platform_line_ends;
+using support::write_item;
 
 // Writes one table of the given items and returns the file's contents.
 std::string listing_of(const table_layout& layout, int n, const std::vector<std::string>& items) {
@@ -48,7 +48,7 @@ struct layout_case {
 
 void PrintTo(const layout_case& c, std::ostream* out) { *out << c.name; }
 
-class ListingLayout : public ::testing::TestWithParam<layout_case> {};
+class ListingLayout : public testing::TestWithParam<layout_case> {};
 
 TEST_P(ListingLayout, WritesExactText) {
     const auto& c = GetParam();
@@ -61,19 +61,19 @@ const table_layout pairs4{"\t;Pairs for N=%d\n", word_directive, 4, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListingLayout,
-    ::testing::Values(
-        layout_case{"full_row", words8, numbers({0, 4, 2, 6, 1, 5, 3, 7}),
-                    "\t;Table for N=8\n\t.dw\t0,4,2,6,1,5,3,7\n\t\n\n"},
-        layout_case{"short_row_ends_in_comma", words8, numbers({0, 2, 1, 3}),
-                    "\t;Table for N=8\n\t.dw\t0,2,1,3,\t\n\n"},
-        layout_case{"two_rows", bytes8, numbers({0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15}),
-                    "\t;Table for N=8\n\t.db\t0,8,4,12,2,10,6,14\n\t.db\t1,9,5,13,3,11,7,15\n\t\n\n"},
-        layout_case{"full_row_then_short_row", words8, numbers({1, 2, 3, 4, 5, 6, 7, 8, 9}),
-                    "\t;Table for N=8\n\t.dw\t1,2,3,4,5,6,7,8\n\t.dw\t9,\t\n\n"},
-        layout_case{"single_item", words8, numbers({0}), "\t;Table for N=8\n\t.dw\t0,\t\n\n"},
-        layout_case{"no_items", words8, {}, "\t;Table for N=8\n\t\n\n"},
-        layout_case{"unterminated_full_row", pairs4, {"a", "b", "c", "d"}, "\t;Pairs for N=8\n\t.dw\ta,b,c,d\n"},
-        layout_case{"unterminated_short_row", pairs4, {"  a", "  b"}, "\t;Pairs for N=8\n\t.dw\t  a,  b,"}),
+    testing::Values(layout_case{"full_row", words8, numbers({0, 4, 2, 6, 1, 5, 3, 7}),
+                                "\t;Table for N=8\n\t.dw\t0,4,2,6,1,5,3,7\n\t\n\n"},
+                    layout_case{"short_row_ends_in_comma", words8, numbers({0, 2, 1, 3}),
+                                "\t;Table for N=8\n\t.dw\t0,2,1,3,\t\n\n"},
+                    layout_case{"two_rows", bytes8, numbers({0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15}),
+                                "\t;Table for N=8\n\t.db\t0,8,4,12,2,10,6,14\n\t.db\t1,9,5,13,3,11,7,15\n\t\n\n"},
+                    layout_case{"full_row_then_short_row", words8, numbers({1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                                "\t;Table for N=8\n\t.dw\t1,2,3,4,5,6,7,8\n\t.dw\t9,\t\n\n"},
+                    layout_case{"single_item", words8, numbers({0}), "\t;Table for N=8\n\t.dw\t0,\t\n\n"},
+                    layout_case{"no_items", words8, {}, "\t;Table for N=8\n\t\n\n"},
+                    layout_case{
+                        "unterminated_full_row", pairs4, {"a", "b", "c", "d"}, "\t;Pairs for N=8\n\t.dw\ta,b,c,d\n"},
+                    layout_case{"unterminated_short_row", pairs4, {"  a", "  b"}, "\t;Pairs for N=8\n\t.dw\t  a,  b,"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // write_table lays out a row at a time, write_item an item at a time; the two
@@ -121,7 +121,7 @@ TEST(ListingFile, SeveralTablesFollowEachOther) {
 
 TEST(ListingFile, ReplacesAnExistingFile) {
     scratch_directory dir;
-    testing::write_file(dir / "t.txt", std::string(100000, 'x'));
+    support::write_file(dir / "t.txt", std::string(100000, 'x'));
     const std::string name = (dir / "t.txt").string();
     auto file = open_listing(name.c_str());
     ASSERT_TRUE(file);
@@ -154,8 +154,8 @@ TEST(ListingFailure, NameTakenByADirectoryCannotBeOpened) {
 TEST(ListingFailure, FailedWriteIsReportedByWritesOrClose) {
     for (const std::size_t count : {std::size_t{1}, listing_file::capacity}) {
         scratch_directory dir;
-        testing::write_file(dir / "t.txt", "old");
-        const testing::failing_file_system fault("t.txt", testing::failing_call::write, 1);
+        support::write_file(dir / "t.txt", "old");
+        const support::failing_file_system fault("t.txt", support::failing_call::write, 1);
         const std::string name = (dir / "t.txt").string();
         auto file = open_listing(name.c_str());
         ASSERT_TRUE(file);

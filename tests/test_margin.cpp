@@ -243,14 +243,14 @@ const window_name windows[] = {{"Hanning", model::hanning}, {"Hamming", model::h
 template <typename Real>
 void sweep(margin_proof& proof, const char* path, std::int32_t n) {
     for (std::int32_t q = 0; q < n / 2; ++q) {
-        const double w = model::angle<Real>(q, n, model::one_turn);
+        const double w = model::angle<Real>(q, n, model::one_turn_in_pi);
         const Real s = model::sine<Real>(w);
         const Real c = model::cosine<Real>(w);
         std::int32_t printed_sine = model::fx15(s);
         std::int32_t printed_cosine = model::fx15(c);
         if constexpr (!std::is_same_v<Real, extended>) {
             if (model::has_extended) {
-                const double w64 = model::angle(q, n, model::one_turn);
+                const double w64 = model::angle(q, n, model::one_turn_in_pi);
                 printed_sine = model::fx15(model::sine(w64));
                 printed_cosine = model::fx15(model::cosine(w64));
             }
@@ -259,14 +259,14 @@ void sweep(margin_proof& proof, const char* path, std::int32_t n) {
         proof.check_sine_cosine(path, n, q, c, "cosine", printed_cosine);
     }
     for (std::int32_t q = 0; q < n; ++q) {
-        const Real c1 = model::cosine<Real>(model::angle<Real>(q, n, model::one_turn));
-        const Real c2 = model::cosine<Real>(model::angle<Real>(q, n, model::two_turns));
+        const Real c1 = model::cosine<Real>(model::angle<Real>(q, n, model::one_turn_in_pi));
+        const Real c2 = model::cosine<Real>(model::angle<Real>(q, n, model::two_turns_in_pi));
         extended c1_64 = 0;
         extended c2_64 = 0;
         if constexpr (!std::is_same_v<Real, extended>) {
             if (model::has_extended) {
-                c1_64 = model::cosine(model::angle(q, n, model::one_turn));
-                c2_64 = model::cosine(model::angle(q, n, model::two_turns));
+                c1_64 = model::cosine(model::angle(q, n, model::one_turn_in_pi));
+                c2_64 = model::cosine(model::angle(q, n, model::two_turns_in_pi));
             }
         }
         for (const window_name& window : windows) {

@@ -67,28 +67,28 @@ struct fx15_case {
 
 void PrintTo(const fx15_case& c, std::ostream* out) { *out << c.name; }
 
-class Fx15 : public ::testing::TestWithParam<fx15_case> {};
+class Fx15 : public testing::TestWithParam<fx15_case> {};
 
 TEST_P(Fx15, ScalesBy32767AndTruncatesTowardZero) { EXPECT_EQ(model::fx15(GetParam().x), GetParam().expected); }
 
 auto case_name = [](const auto& info) { return std::string(info.param.name); };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fx15,
-                         ::testing::Values(fx15_case{"one", 1.0L, 32767}, fx15_case{"half", 0.5L, 16383},
-                                           fx15_case{"minus_one", -1.0L, -32767},
-                                           fx15_case{"minus_half_not_floored", -0.5L, -16383},
-                                           fx15_case{"zero", 0.0L, 0}, fx15_case{"tiny_negative", -0x1p-56L, 0},
-                                           fx15_case{"just_above_one", 1.0L + 0x1p-52L, 32767},
-                                           fx15_case{"point_08", static_cast<extended>(0.08), 2621}),
+                         testing::Values(fx15_case{"one", 1.0L, 32767}, fx15_case{"half", 0.5L, 16383},
+                                         fx15_case{"minus_one", -1.0L, -32767},
+                                         fx15_case{"minus_half_not_floored", -0.5L, -16383}, fx15_case{"zero", 0.0L, 0},
+                                         fx15_case{"tiny_negative", -0x1p-56L, 0},
+                                         fx15_case{"just_above_one", 1.0L + 0x1p-52L, 32767},
+                                         fx15_case{"point_08", static_cast<extended>(0.08), 2621}),
                          case_name);
 
 // Just below one the scaled value stays below 32767 only with a 64-bit
 // significand: in double it rounds up to 32767.
 #if FFT_TABLES_HAS_EXTENDED
 INSTANTIATE_TEST_SUITE_P(BelowOne, Fx15,
-                         ::testing::Values(fx15_case{"just_below_one", 1.0L - 0x1p-56L, 32766},
-                                           fx15_case{"one_ulp_below_one", 1.0L - 0x1p-64L, 32766},
-                                           fx15_case{"just_above_one", 1.0L + 0x1p-54L, 32767}),
+                         testing::Values(fx15_case{"just_below_one", 1.0L - 0x1p-56L, 32766},
+                                         fx15_case{"one_ulp_below_one", 1.0L - 0x1p-64L, 32766},
+                                         fx15_case{"just_above_one", 1.0L + 0x1p-54L, 32767}),
                          case_name);
 #else
 TEST(Fx15BelowOne, SkippedLongDoubleIsDouble) { FFT_TABLES_SKIP_WITHOUT_EXTENDED(); }
@@ -96,7 +96,7 @@ TEST(Fx15BelowOne, SkippedLongDoubleIsDouble) { FFT_TABLES_SKIP_WITHOUT_EXTENDED
 
 TEST(Angle, IsZeroAtItemZero) {
     for (std::int32_t n = 2; n <= 1048576; n *= 2) {
-        for (const int k : {model::one_turn, model::two_turns}) {
+        for (const int k : {model::one_turn_in_pi, model::two_turns_in_pi}) {
             const double w = model::angle(0, n, k);
             EXPECT_EQ(w, 0.0);
             EXPECT_EQ(model::fx15(model::sine(w)), 0);
@@ -109,7 +109,7 @@ TEST(Angle, IsZeroAtItemZero) {
 // unit below it in the last place would print 32766.
 TEST(Angle, QuarterTurnIsTheDoubleNearestHalfPi) {
     for (std::int32_t n = 4; n <= 1048576; n *= 2) {
-        const double w = model::angle(n / 4, n, model::one_turn);
+        const double w = model::angle(n / 4, n, model::one_turn_in_pi);
         EXPECT_EQ(w, 1.5707963267948966) << n;
         EXPECT_EQ(model::sine(w), 1.0L) << n;
         const extended c = model::cosine(w);
@@ -122,15 +122,15 @@ TEST(Angle, QuarterTurnIsTheDoubleNearestHalfPi) {
 
 TEST(Angle, HalfTurnIsTheDoubleNearestPi) {
     for (std::int32_t n = 2; n <= 1048576; n *= 2) {
-        EXPECT_EQ(model::angle(n / 2, n, model::one_turn), model::pi) << n;
-        EXPECT_EQ(model::angle(n / 4, n, model::two_turns), n >= 4 ? model::pi : 0.0) << n;
+        EXPECT_EQ(model::angle(n / 2, n, model::one_turn_in_pi), model::pi) << n;
+        EXPECT_EQ(model::angle(n / 4, n, model::two_turns_in_pi), n >= 4 ? model::pi : 0.0) << n;
         EXPECT_EQ(model::cosine(model::pi), -1.0L);
     }
 }
 
 extended window_at(const model::cosine_window& window, std::int32_t q, std::int32_t n) {
-    return model::window_value(window, model::cosine(model::angle(q, n, model::one_turn)),
-                               model::cosine(model::angle(q, n, model::two_turns)));
+    return model::window_value(window, model::cosine(model::angle(q, n, model::one_turn_in_pi)),
+                               model::cosine(model::angle(q, n, model::two_turns_in_pi)));
 }
 
 // The entries whose value lies within a hair of an integer, where only the

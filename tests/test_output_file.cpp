@@ -18,12 +18,12 @@
 namespace fft_tables {
 namespace {
 
-using testing::failing_call;
-using testing::failing_file_system;
-using testing::file_names;
-using testing::in_directory;
-using testing::read_file;
-using testing::scratch_directory;
+using support::failing_call;
+using support::failing_file_system;
+using support::file_names;
+using support::in_directory;
+using support::read_file;
+using support::scratch_directory;
 
 namespace fs = std::filesystem;
 
@@ -53,7 +53,7 @@ const moment_case moments[] = {
 
 void PrintTo(const moment_case& c, std::ostream* out) { *out << c.name; }
 
-class FileReplacementFailure : public ::testing::TestWithParam<std::tuple<std::size_t, moment_case>> {
+class FileReplacementFailure : public testing::TestWithParam<std::tuple<std::size_t, moment_case>> {
 protected:
     static void SetUpTestSuite() {
         scratch_directory dir;
@@ -82,7 +82,7 @@ TEST_P(FileReplacementFailure, LeavesTheOldFileAndNothingElse) {
 
     scratch_directory dir;
     for (const char* file : file_names) {
-        testing::write_file(dir / file, std::string("older ") + file);
+        support::write_file(dir / file, std::string("older ") + file);
     }
     const int write_number = at.write == which_write::first    ? 1
                              : at.write == which_write::middle ? (writes + 1) / 2
@@ -102,13 +102,12 @@ TEST_P(FileReplacementFailure, LeavesTheOldFileAndNothingElse) {
         EXPECT_TRUE(read_file(dir / file_names[i]) == expected)
             << file_names[i] << (i < failing ? " is complete" : " is the old file");
     }
-    EXPECT_EQ(testing::directory_entries(dir.path()), (std::set<std::string>{file_names, file_names + 3}))
+    EXPECT_EQ(support::directory_entries(dir.path()), (std::set<std::string>{file_names, file_names + 3}))
         << "no hidden file is left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFileAndMoment, FileReplacementFailure,
-                         ::testing::Combine(::testing::Range(std::size_t{0}, std::size_t{3}),
-                                            ::testing::ValuesIn(moments)),
+                         testing::Combine(testing::Range(std::size_t{0}, std::size_t{3}), testing::ValuesIn(moments)),
                          [](const auto& info) {
                              const std::string file = file_names[std::get<0>(info.param)];
                              return file.substr(0, file.find('.')) + std::get<1>(info.param).name;

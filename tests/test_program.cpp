@@ -18,20 +18,20 @@
 namespace fft_tables {
 namespace {
 
-using testing::fnv1a;
-using testing::golden;
-using testing::golden_digests;
-using testing::integers;
-using testing::native_line_ends;
-using testing::parse_listing;
-using testing::read_file;
-using testing::run_program;
-using testing::scratch_directory;
-using testing::with_platform_line_ends;
+using support::fnv1a;
+using support::golden;
+using support::golden_digests;
+using support::integers;
+using support::native_line_ends;
+using support::parse_listing;
+using support::read_file;
+using support::run_program;
+using support::scratch_directory;
+using support::with_platform_line_ends;
 
 namespace fs = std::filesystem;
 
-using testing::file_names;
+using support::file_names;
 
 // ---------------------------------------------------------------- arguments
 
@@ -44,7 +44,7 @@ struct argument_case {
 
 void PrintTo(const argument_case& c, std::ostream* out) { *out << c.name; }
 
-class ProgramArguments : public ::testing::TestWithParam<argument_case> {};
+class ProgramArguments : public testing::TestWithParam<argument_case> {};
 
 TEST_P(ProgramArguments, OneMessageAndTheStatus) {
     const auto& c = GetParam();
@@ -59,17 +59,17 @@ TEST_P(ProgramArguments, OneMessageAndTheStatus) {
     }
 }
 
-constexpr const char* done = testing::done_message;
-using testing::count_message;
-using testing::invalid_message;
-using testing::power_message;
-using testing::range_message;
+constexpr const char* done = support::done_message;
+using support::count_message;
+using support::invalid_message;
+using support::power_message;
+using support::range_message;
 
 // One case a line.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramArguments,
-    ::testing::Values(argument_case{"no_argument", {}, 1, count_message},
+    testing::Values(argument_case{"no_argument", {}, 1, count_message},
                       argument_case{"two_arguments", {"8", "16"}, 1, count_message},
                       argument_case{"letters", {"abc"}, 2, invalid_message},
                       argument_case{"empty", {""}, 2, invalid_message},
@@ -111,7 +111,7 @@ struct exact_case {
 
 void PrintTo(const exact_case& c, std::ostream* out) { *out << c.n; }
 
-class ProgramExactFiles : public ::testing::TestWithParam<exact_case> {};
+class ProgramExactFiles : public testing::TestWithParam<exact_case> {};
 
 TEST_P(ProgramExactFiles, ByteForByte) {
     const auto& c = GetParam();
@@ -153,7 +153,7 @@ const std::string sincos_header = "\t;sin(w), cos(w) values for w=<0,pi) for N="
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ProgramExactFiles,
-    ::testing::Values(
+    testing::Values(
         exact_case{2, four_bitrev_tables(2, {"0,1,"}, {"0*4,1*4,"}),
                    sincos_header + "2 [fx 1.15]\n\t.dw\t     0, 32767,",
                    windows_file(2, "\t.dw\t     0, 32767,", "\t.dw\t  2621, 32767,", "\t.dw\t     0, 32766,")},
@@ -201,7 +201,7 @@ void check_bitrev(const std::string& text, std::int32_t n, int bits) {
         const bool times_four = t % 2 == 1;
         for (std::int32_t i = 0; i < n; ++i) {
             const std::string expected =
-                std::to_string(testing::reversed_bit_by_bit(static_cast<std::uint32_t>(i), bits)) +
+                std::to_string(support::reversed_bit_by_bit(static_cast<std::uint32_t>(i), bits)) +
                 (times_four ? "*4" : "");
             ASSERT_EQ(table.items[static_cast<std::size_t>(i)], expected) << "item " << i;
         }
@@ -275,7 +275,7 @@ void check_windows(const std::string& text, std::int32_t n) {
     }
 }
 
-class ProgramEverySize : public ::testing::TestWithParam<int> {};
+class ProgramEverySize : public testing::TestWithParam<int> {};
 
 TEST_P(ProgramEverySize, LayoutValuesAndSymmetries) {
     const int bits = GetParam();
@@ -307,7 +307,7 @@ TEST_P(ProgramEverySize, LayoutValuesAndSymmetries) {
     EXPECT_EQ(fnv1a(windows), expected.windows) << "windows.txt";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ProgramEverySize, ::testing::Range(1, 21),
+INSTANTIATE_TEST_SUITE_P(Sizes, ProgramEverySize, testing::Range(1, 21),
                          [](const auto& info) { return "N" + std::to_string(1 << info.param); });
 
 TEST(ProgramLargestSize, LastBitReversalItemIsItself) {
@@ -341,7 +341,7 @@ const failure_case failure_cases[] = {
     {"windows", 2, 6, "Error - can't create \"windows.txt\" file!\n"},
 };
 
-class ProgramFailures : public ::testing::TestWithParam<failure_case> {
+class ProgramFailures : public testing::TestWithParam<failure_case> {
 protected:
     // The three files of a successful run, to compare earlier files with.
     static std::vector<std::string> complete_files(const std::string& n) {
@@ -368,7 +368,7 @@ protected:
 
     static void plant_older_copies(const scratch_directory& dir, const failure_case& c) {
         for (std::size_t i = c.failing + 1; i < 3; ++i) {
-            testing::write_file(dir / file_names[i], "older copy");
+            support::write_file(dir / file_names[i], "older copy");
         }
     }
 };
@@ -388,7 +388,7 @@ TEST_P(ProgramFailures, FileThatCannotBeCreated) {
     check_files(dir, c, complete);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFile, ProgramFailures, ::testing::ValuesIn(failure_cases),
+INSTANTIATE_TEST_SUITE_P(EachFile, ProgramFailures, testing::ValuesIn(failure_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

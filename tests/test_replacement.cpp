@@ -27,12 +27,12 @@
 namespace fft_tables {
 namespace {
 
-using testing::file_names;
-using testing::read_file;
-using testing::run_program;
-using testing::scratch_directory;
-using testing::with_platform_line_ends;
-using testing::write_file;
+using support::file_names;
+using support::read_file;
+using support::run_program;
+using support::scratch_directory;
+using support::with_platform_line_ends;
+using support::write_file;
 
 namespace fs = std::filesystem;
 
@@ -78,7 +78,7 @@ TEST(ProgramOddNames, ReadOnlyFileIsRefusedAndLeftAsItWas) {
     write_file(dir / "sincos.txt", "older copy");
     write_file(dir / "windows.txt", "older copy");
     fs::permissions(dir / "sincos.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    testing::program_run run{};
+    support::program_run run{};
 #ifdef _WIN32
     run = run_program({"64"}, dir.path());
 #else
@@ -93,7 +93,7 @@ TEST(ProgramOddNames, ReadOnlyFileIsRefusedAndLeftAsItWas) {
         // which may lie in a directory only root can enter.
         fs::permissions(dir.path(), fs::perms::all);
         scratch_directory bin;
-        fs::copy_file(testing::program_path(), bin / "fft-tables");
+        fs::copy_file(support::program_path(), bin / "fft-tables");
         run = run_program(bin / "fft-tables", {"64"}, dir.path(), become_unprivileged);
     } else {
         run = run_program({"64"}, dir.path());
@@ -104,7 +104,7 @@ TEST(ProgramOddNames, ReadOnlyFileIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(read_file(dir / "bitrev.txt"), complete.at("bitrev.txt"));
     EXPECT_EQ(read_file(dir / "sincos.txt"), "older copy");
     EXPECT_EQ(read_file(dir / "windows.txt"), "older copy");
-    EXPECT_EQ(testing::directory_entries(dir.path()), only_the_tables);
+    EXPECT_EQ(support::directory_entries(dir.path()), only_the_tables);
 }
 
 #ifdef _WIN32
@@ -135,7 +135,7 @@ TEST(ProgramOddNames, SymbolicLinkStaysAndItsTargetIsReplacedInItsOwnDirectory) 
     EXPECT_EQ(fs::read_symlink(dir / "sincos.txt"), fs::path("elsewhere") / "table.txt");
     EXPECT_EQ(read_file(dir / "elsewhere" / "table.txt"), complete_files("64")["sincos.txt"]);
     EXPECT_EQ(read_file(dir / "elsewhere" / "kept.txt"), "older copy");
-    EXPECT_EQ(testing::directory_entries(dir / "elsewhere"), (std::set<std::string>{"kept.txt", "table.txt"}));
+    EXPECT_EQ(support::directory_entries(dir / "elsewhere"), (std::set<std::string>{"kept.txt", "table.txt"}));
 }
 
 TEST(ProgramOddNames, DanglingLinkIsRefusedAndNothingIsCreatedThroughIt) {
@@ -207,11 +207,11 @@ const limit_case limit_cases[] = {
     {"WindowsWhileWritten", "1048576", rlim_t{20} << 20, 2},
 };
 
-class ProgramFileSizeLimit : public ::testing::TestWithParam<limit_case> {
+class ProgramFileSizeLimit : public testing::TestWithParam<limit_case> {
 protected:
     // Runs the case over old copies of every file, under its limit.
-    static testing::program_run run_limited(const fs::path& directory, const limit_case& c,
-                                            testing::child_setup setup) {
+    static support::program_run run_limited(const fs::path& directory, const limit_case& c,
+                                            support::child_setup setup) {
         for (const char* name : file_names) {
             write_file(directory / name, "older copy");
         }
@@ -226,7 +226,7 @@ protected:
                         (i < c.failing ? complete.at(file_names[i]) : "older copy"))
                 << file_names[i] << (i < c.failing ? " is complete" : " is the old file");
         }
-        EXPECT_EQ(testing::directory_entries(directory), only_the_tables) << "no hidden file is left behind";
+        EXPECT_EQ(support::directory_entries(directory), only_the_tables) << "no hidden file is left behind";
     }
 };
 
@@ -250,7 +250,7 @@ TEST_P(ProgramFileSizeLimit, WithSigxfszAtItsDefaultEndsTheRunBySignal) {
     check_files(dir.path(), c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgramFileSizeLimit, ::testing::ValuesIn(limit_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramFileSizeLimit, testing::ValuesIn(limit_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 #endif
 
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramFileSizeLimit, ::testing::ValuesIn(limit_
 // How long a run of `n` takes here, from start to exit.
 double run_seconds(const std::string& n, const fs::path& directory) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(testing::wait_for_program(testing::start_program({n}, directory)), 0);
+    EXPECT_EQ(support::wait_for_program(support::start_program({n}, directory)), 0);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -277,11 +277,11 @@ TEST(ProgramOverlapping, RunsTakeTurnsAndLeaveOneConsistentSet) {
     for (const char* n : other_sizes) {
         SCOPED_TRACE(std::string("N = 1048576 and ") + n);
         const auto other = complete_files(n);
-        const int first = testing::start_program({"1048576"}, dir.path());
+        const int first = support::start_program({"1048576"}, dir.path());
         sleep_for(moment(random));
-        const int second = testing::start_program({n}, dir.path());
-        EXPECT_EQ(testing::wait_for_program(first), 0);
-        EXPECT_EQ(testing::wait_for_program(second), 0);
+        const int second = support::start_program({n}, dir.path());
+        EXPECT_EQ(support::wait_for_program(first), 0);
+        EXPECT_EQ(support::wait_for_program(second), 0);
         int of_largest = 0;
         int of_other = 0;
         for (const char* name : file_names) {
@@ -291,7 +291,7 @@ TEST(ProgramOverlapping, RunsTakeTurnsAndLeaveOneConsistentSet) {
         }
         EXPECT_TRUE(of_largest == 3 || of_other == 3)
             << of_largest << " files of N = 1048576 and " << of_other << " of the other size";
-        EXPECT_EQ(testing::directory_entries(dir.path()), only_the_tables);
+        EXPECT_EQ(support::directory_entries(dir.path()), only_the_tables);
     }
 }
 
@@ -318,7 +318,7 @@ void expect_old_or_new(const fs::path& directory, const std::map<std::string, st
     }
 }
 
-class ProgramInterrupted : public ::testing::TestWithParam<int> {};
+class ProgramInterrupted : public testing::TestWithParam<int> {};
 
 // The run is stopped at random moments while it writes the largest files
 // over complete smaller ones.
@@ -334,13 +334,13 @@ TEST_P(ProgramInterrupted, EveryNameHoldsAWholeFile) {
         plant(dir.path(), old_files);
         const double delay = moment(random);
         SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delay) + " s");
-        const int process = testing::start_program({"1048576"}, dir.path());
+        const int process = support::start_program({"1048576"}, dir.path());
         sleep_for(delay);
         kill(process, signal);
-        const int status = testing::wait_for_program(process);
+        const int status = support::wait_for_program(process);
         EXPECT_TRUE(status == 0 || status == 128 + signal) << "status " << status;
         expect_old_or_new(dir.path(), old_files, new_files);
-        std::set<std::string> left = testing::directory_entries(dir.path());
+        std::set<std::string> left = support::directory_entries(dir.path());
         for (const char* name : file_names) {
             left.erase(name);
         }
@@ -357,7 +357,7 @@ TEST_P(ProgramInterrupted, EveryNameHoldsAWholeFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramInterrupted, ::testing::Values(SIGKILL, SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramInterrupted, testing::Values(SIGKILL, SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) {
                              return std::string(info.param == SIGKILL ? "SIGKILL"
                                                 : info.param == SIGINT ? "SIGINT"
@@ -370,10 +370,10 @@ TEST(ProgramInterruptedIgnored, SigintIgnoredAtTheStartLetsTheRunFinish) {
     scratch_directory dir;
     const double duration = run_seconds("1048576", dir.path());
     const int process =
-        testing::start_program({"1048576"}, dir.path(), [] { return signal(SIGINT, SIG_IGN) != SIG_ERR; });
+        support::start_program({"1048576"}, dir.path(), [] { return signal(SIGINT, SIG_IGN) != SIG_ERR; });
     sleep_for(duration / 2);
     kill(process, SIGINT);
-    EXPECT_EQ(testing::wait_for_program(process), 0);
+    EXPECT_EQ(support::wait_for_program(process), 0);
 }
 
 #endif

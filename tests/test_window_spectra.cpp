@@ -18,8 +18,8 @@
 namespace fft_tables {
 namespace {
 
-using testing::generate_tables;
-using testing::scratch_directory;
+using support::generate_tables;
+using support::scratch_directory;
 
 struct published_window {
     const char* name;
@@ -53,7 +53,7 @@ window_spectrum measure(const std::vector<std::int32_t>& window) {
     for (std::int32_t i = 0; i < n; ++i) {
         padded[i] = static_cast<double>(window[i]);
     }
-    const auto spectrum = testing::reference_dft(padded);
+    const auto spectrum = support::reference_dft(padded);
     const double peak = std::abs(spectrum[0]);
     std::size_t i = 1;
     while (i + 1 < spectrum.size() / 2 && std::abs(spectrum[i + 1]) < std::abs(spectrum[i])) {
@@ -69,7 +69,7 @@ window_spectrum measure(const std::vector<std::int32_t>& window) {
     return result;
 }
 
-class WindowSpectrum : public ::testing::TestWithParam<int> {};
+class WindowSpectrum : public testing::TestWithParam<int> {};
 
 TEST_P(WindowSpectrum, SidelobesAndNullsAreThePublishedOnes) {
     const std::int32_t n = std::int32_t{1} << GetParam();
@@ -84,7 +84,7 @@ TEST_P(WindowSpectrum, SidelobesAndNullsAreThePublishedOnes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WindowSpectrum, ::testing::Values(8, 10, 12),
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowSpectrum, testing::Values(8, 10, 12),
                          [](const auto& info) { return "N" + std::to_string(1 << info.param); });
 
 }  // namespace

@@ -26,7 +26,7 @@ struct table_size {
 // Either the validated size, or the failure to report.
 struct validation {
     std::optional<table_size> size;
-    report failure;
+    report result;  // what the run reports if it ends here: all_done once valid
 };
 
 // Checks, in this order, the argument count, that an integer can be read, the

@@ -36,7 +36,7 @@ constexpr step steps[] = {
 report run(int argc, const char* const argv[]) {
     const validation checked = validate_arguments(argc, argv);
     if (!checked.size) {
-        return checked.failure;
+        return checked.result;
     }
     remove_staged_file_on_signals();
     // Runs in one directory take turns, so that whichever takes the lock last

@@ -5,7 +5,7 @@
 
 namespace fft_tables::detail {
 
-char* format_any_decimal(char* out, std::int32_t value) {
+char* format_decimal_by_digit_pairs(char* out, std::int32_t value) {
     if (value < 0) {
         *out++ = '-';
     }
@@ -15,13 +15,13 @@ char* format_any_decimal(char* out, std::int32_t value) {
     return end;
 }
 
-char* format_any_decimal(char* out, std::int32_t value, int width) {
+char* format_decimal_by_digit_pairs(char* out, std::int32_t value, int width) {
     const int length = decimal_digits(magnitude(value)) + (value < 0 ? 1 : 0);
     if (length < width) {
         std::memset(out, ' ', static_cast<std::size_t>(width - length));
         out += width - length;
     }
-    return format_any_decimal(out, value);
+    return format_decimal_by_digit_pairs(out, value);
 }
 
 }  // namespace fft_tables::detail

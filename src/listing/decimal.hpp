@@ -70,8 +70,8 @@ namespace detail {
 
 // The general cases, out of line so that the fast ones stay small enough to
 // be inlined into every item loop.
-char* format_any_decimal(char* out, std::int32_t value);
-char* format_any_decimal(char* out, std::int32_t value, int width);
+char* format_decimal_by_digit_pairs(char* out, std::int32_t value);
+char* format_decimal_by_digit_pairs(char* out, std::int32_t value, int width);
 
 }  // namespace detail
 
@@ -158,7 +158,7 @@ inline char* format_decimal(char* out, std::int32_t value) {
         return format_packed_decimal(out, pack_decimal(static_cast<std::uint32_t>(value)));
     }
 #endif
-    return detail::format_any_decimal(out, value);
+    return detail::format_decimal_by_digit_pairs(out, value);
 }
 
 // "%*d": right-aligned in a field of `width` characters, wider if it must be.
@@ -178,7 +178,7 @@ inline char* format_decimal(char* out, std::int32_t value, int width) {
         return out + 6;
     }
 #endif
-    return detail::format_any_decimal(out, value, width);
+    return detail::format_decimal_by_digit_pairs(out, value, width);
 }
 
 // "%d" of base + offset[t] for the items t = 0..7 of a row, where each row

@@ -35,7 +35,7 @@ inline constexpr bool has_extended = std::numeric_limits<extended>::digits >= ex
 
 namespace detail {
 
-inline constexpr bool rounds_wide = std::numeric_limits<extended>::digits > extended_digits;
+inline constexpr bool wider_than_64_bits = std::numeric_limits<extended>::digits > extended_digits;
 
 // hi + lo rounded once to a 64-bit significand, ties to even: hi is the wide
 // type's rounding of an exact result, lo what that rounding left out. hi has
@@ -60,10 +60,10 @@ inline extended round_to_extended(extended hi, extended lo) {
     return std::copysign(std::ldexp(up ? below + 1 : below, exponent - extended_digits), hi);
 }
 
-// A wide result of the library's, kept at 64 bits; a double stays as it is.
+// A wide result of the library's, rounded to 64 bits; a double stays as it is.
 template <typename Real>
-inline Real kept(Real x) {
-    if constexpr (std::is_same_v<Real, extended> && rounds_wide) {
+inline Real to_64_bits(Real x) {
+    if constexpr (std::is_same_v<Real, extended> && wider_than_64_bits) {
         return round_to_extended(x, 0);
     } else {
         return x;
@@ -76,7 +76,7 @@ inline Real kept(Real x) {
 // operation: double arithmetic on a path proved to print the same tables.
 template <typename Real>
 inline Real product(Real a, Real b) {
-    if constexpr (std::is_same_v<Real, extended> && detail::rounds_wide) {
+    if constexpr (std::is_same_v<Real, extended> && detail::wider_than_64_bits) {
         const extended p = a * b;
         return detail::round_to_extended(p, std::fma(a, b, -p));
     } else {
@@ -86,7 +86,7 @@ inline Real product(Real a, Real b) {
 
 template <typename Real>
 inline Real sum(Real a, Real b) {
-    if constexpr (std::is_same_v<Real, extended> && detail::rounds_wide) {
+    if constexpr (std::is_same_v<Real, extended> && detail::wider_than_64_bits) {
         // Knuth's two-sum: the exact error of the rounded sum, whatever the
         // magnitudes.
         const extended s = a + b;
@@ -109,9 +109,9 @@ inline constexpr double pi = 3.141592653589793;
 // 32767 stands for 1.0, not 32768, so that +1.0 is representable.
 inline constexpr double fx_scale = 32767;
 
-// Multipliers of q/N: one full turn over the table, or two.
-inline constexpr int one_turn = 2;
-inline constexpr int two_turns = 4;
+// Multipliers of q/N pi: one full turn (2 pi) over the table, or two (4 pi).
+inline constexpr int one_turn_in_pi = 2;
+inline constexpr int two_turns_in_pi = 4;
 
 // The window coefficients, each the double nearest its decimal value. Held in
 // single precision they would change the tables.
@@ -147,11 +147,11 @@ inline double angle(std::int32_t q, std::int32_t n, int k) {
 // shows that the tables do not depend on the difference.
 template <typename Real = extended>
 inline Real sine(double w) {
-    return detail::kept(std::sin(static_cast<Real>(w)));
+    return detail::to_64_bits(std::sin(static_cast<Real>(w)));
 }
 template <typename Real = extended>
 inline Real cosine(double w) {
-    return detail::kept(std::cos(static_cast<Real>(w)));
+    return detail::to_64_bits(std::cos(static_cast<Real>(w)));
 }
 
 // Scales to "fx 1.15" and truncates toward zero: never rounded to nearest,

@@ -20,7 +20,7 @@ inline constexpr table_layout sine_cosine_layout{"\t;sin(w), cos(w) values for w
 template <typename Sweep>
 bool write_sine_cosine(listing_file& file, std::int32_t n) {
     constexpr int value_width = 6;
-    Sweep sweep(n, model::one_turn);
+    Sweep sweep(n, model::one_turn_in_pi);
     repeated_field sine(value_width);
     repeated_field cosine(value_width);
     return write_table(file, sine_cosine_layout, n, static_cast<std::size_t>(n / 2), [&](char* out, std::size_t) {

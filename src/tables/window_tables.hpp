@@ -31,18 +31,18 @@ bool write_window(listing_file& file, const window_table& table, std::int32_t n)
     constexpr int value_width = 6;
     using real = typename Sweep::real;
     const model::cosine_window& window = table.window;
-    Sweep one_turn(n, model::one_turn);
-    Sweep two_turns(n, model::two_turns);
+    Sweep at_the_angle(n, model::one_turn_in_pi);
+    Sweep at_twice_the_angle(n, model::two_turns_in_pi);
     repeated_field field(value_width);
     const table_layout layout{table.header, word_directive, row_width, true};
     return write_table(file, layout, n, static_cast<std::size_t>(n), [&](char* out, std::size_t) {
-        const real c1 = one_turn.next().cosine;
+        const real c1 = at_the_angle.next().cosine;
         real c2 = 0;
         if (window.has_second_term) {
             if constexpr (Sweep::doubles_angle) {
                 c2 = Sweep::double_angle_cosine(c1);
             } else {
-                c2 = two_turns.next().cosine;
+                c2 = at_twice_the_angle.next().cosine;
             }
         }
         return field.write(out, model::fx15(model::window_value(window, c1, c2)));

@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const char* argv[] = {"fft-tables", argument.c_str(), nullptr};
     const fft_tables::validation v = fft_tables::validate_arguments(2, argv);
-    const fft_tables::testing::reference_outcome expected = fft_tables::testing::reference_validation(argument);
-    const int status = v.size ? 0 : v.failure.status;
+    const fft_tables::support::reference_outcome expected = fft_tables::support::reference_validation(argument);
+    const int status = v.size ? 0 : v.result.status;
     if (status != expected.status) {
         mismatch(argument, "the status", std::to_string(status), std::to_string(expected.status));
     }
-    if (status != 0 && expected.message != v.failure.message) {
-        mismatch(argument, "the message", v.failure.message, expected.message);
+    if (status != 0 && expected.message != v.result.message) {
+        mismatch(argument, "the message", v.result.message, expected.message);
     }
     if (status == 0 && (v.size->bits != expected.bits || v.size->n != (std::int32_t{1} << expected.bits))) {
         mismatch(argument, "log2(N)", std::to_string(v.size->bits), std::to_string(expected.bits));

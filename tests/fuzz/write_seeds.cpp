@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
     const std::filesystem::path directory = argv[1];
     std::filesystem::create_directories(directory);
     int index = 0;
-    for (const std::string& seed : fft_tables::testing::argument_seeds()) {
+    for (const std::string& seed : fft_tables::support::argument_seeds()) {
         std::ofstream out(directory / ("seed-" + std::to_string(index++)), std::ios::binary);
         out << seed;
         if (!out) {

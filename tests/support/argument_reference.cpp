@@ -4,7 +4,7 @@
 
 #include "support/messages.hpp"
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 namespace {
 
@@ -108,4 +108,4 @@ reference_outcome reference_validation(const std::string& argument) {
     return {3, power_message, 0};
 }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 struct reference_outcome {
     int status;           // 0 when the argument names a valid N
@@ -15,4 +15,4 @@ struct reference_outcome {
 
 reference_outcome reference_validation(const std::string& argument);
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

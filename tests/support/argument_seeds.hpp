@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 inline std::vector<std::string> argument_seeds() {
     // Adjacent literals keep a hex escape from taking the digit after it.
@@ -32,4 +32,4 @@ inline std::vector<std::string> argument_seeds() {
     return seeds;
 }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 inline std::uint32_t reversed_bit_by_bit(std::uint32_t i, int bits) {
     std::uint32_t r = 0;
@@ -16,4 +16,4 @@ inline std::uint32_t reversed_bit_by_bit(std::uint32_t i, int bits) {
     return r;
 }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -5,7 +5,7 @@
 
 #include "listing/output_file.hpp"
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 namespace {
 
@@ -66,4 +66,4 @@ failing_file_system::~failing_file_system() {
 
 int failing_file_system::writes() const { return planted.writes; }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

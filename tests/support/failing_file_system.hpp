@@ -3,7 +3,7 @@
 // other call goes to the platform, so the rest of the run is real.
 #pragma once
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 enum class failing_call {
     none,
@@ -27,4 +27,4 @@ public:
     int writes() const;
 };
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -9,7 +9,7 @@
 #include "support/process.hpp"
 #include "support/scratch.hpp"
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 namespace {
 
@@ -45,4 +45,4 @@ generated_tables generate_tables(std::int32_t n, const std::filesystem::path& di
     return tables;
 }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 struct generated_tables {
     std::int32_t n = 0;
@@ -26,4 +26,4 @@ inline const char* const window_names[] = {"none", "hanning", "hamming", "blackm
 // a failed run or a file out of shape fails the calling test.
 generated_tables generate_tables(std::int32_t n, const std::filesystem::path& directory);
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 // FNV-1a digests of the three files, with "\n" line ends, for N = 2^bits as
 // the numeric model prints them. Every platform must print the same bytes, so
@@ -60,4 +60,4 @@ inline std::string native_line_ends(const std::string& text) {
 #endif
 }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -8,7 +8,7 @@
 
 #include "listing/listing.hpp"
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 // Writes item number `index` of a table whose rows hold `width` items: the
 // directive opens a row before every width-th item, and a line end closes the
@@ -43,4 +43,4 @@ inline bool write_item(listing_file& file, std::size_t index, std::size_t width,
     return write_item(file, index, width, directive, [text](char* out) { return detail::append(out, text); });
 }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

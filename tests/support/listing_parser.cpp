@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::vector<std::int32_t> integers(const std::vector<std::string>& items) {
     return values;
 }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 struct parsed_table {
     std::string header;     // without its line end
@@ -28,4 +28,4 @@ parsed_listing parse_listing(const std::string& text, std::size_t width);
 
 std::vector<std::int32_t> integers(const std::vector<std::string>& items);
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

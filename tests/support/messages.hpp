@@ -2,7 +2,7 @@
 // than taken from the program, so that a changed text fails a test.
 #pragma once
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 inline constexpr const char* done_message = "All done ...\n";
 inline constexpr const char* count_message = "Error - bad parameter count!\n";
@@ -11,4 +11,4 @@ inline constexpr const char* range_message = "Error - parameter value out of ran
 // Spelt as the program has always spelt it.
 inline constexpr const char* power_message = "Error - ivalid parameter value! Only powers of 2.\n";
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

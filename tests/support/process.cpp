@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 std::filesystem::path program_path() { return built_program("fft-tables"); }
 
@@ -223,4 +223,4 @@ program_run run_program_with_input(const std::filesystem::path& program, const s
 
 #endif
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

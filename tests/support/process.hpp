@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 struct program_run {
     int status;
@@ -65,4 +65,4 @@ process_id start_program(const std::vector<std::string>& arguments, const std::f
                          child_setup setup);
 #endif
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 // X[k] = sum of x[n] e^(-2 pi j k n / N); the size must be a power of two.
 inline std::vector<std::complex<double>> reference_dft(std::vector<std::complex<double>> x) {
@@ -43,4 +43,4 @@ inline std::vector<std::complex<double>> reference_dft(std::vector<std::complex<
     return x;
 }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -7,7 +7,7 @@
 #include "tables/model.hpp"
 #include "tables/sweep.hpp"
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 class reference_sweep {
 public:
@@ -27,4 +27,4 @@ private:
     std::int32_t q_ = 0;
 };
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

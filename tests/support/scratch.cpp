@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 scratch_directory::scratch_directory() {
     static std::atomic<unsigned> counter{0};
@@ -65,4 +65,4 @@ std::string with_platform_line_ends(const std::string& text) {
 #endif
 }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 // A fresh empty directory, removed with everything in it at the end of scope.
 class scratch_directory {
@@ -44,4 +44,4 @@ void write_file(const std::filesystem::path& path, const std::string& bytes);
 // The platform's text line end applied to text written with "\n".
 std::string with_platform_line_ends(const std::string& text);
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace fft_tables::testing {
+namespace fft_tables::support {
 
 // What USART0 sent, line by line, from simavr's console: each line it
 // received is shown in colour, "\x1b[32m" before it, with control characters
@@ -23,4 +23,4 @@ inline std::vector<std::string> serial_lines(const std::string& console) {
     return lines;
 }
 
-}  // namespace fft_tables::testing
+}  // namespace fft_tables::support
