@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/arguments.hpp"
+#include "support/argument_cases.hpp"
 #include "support/argument_reference.hpp"
 #include "support/argument_seeds.hpp"
 #include "support/messages.hpp"
@@ -67,17 +68,7 @@ TEST(ReadDecimalLimit, ExaminesAtMost32767CharactersAfterWhiteSpace) {
     EXPECT_EQ(read_decimal(("1" + std::string(32766, '0')).c_str()), -1) << "overflow within the limit";
 }
 
-struct validation_case {
-    const char* name;
-    std::vector<std::string> arguments;  // after the program name
-    int status;
-    const char* message;
-    int bits;
-};
-
-void PrintTo(const validation_case& c, std::ostream* out) { *out << c.name; }
-
-class ValidateArguments : public testing::TestWithParam<validation_case> {};
+class ValidateArguments : public testing::TestWithParam<support::argument_case> {};
 
 TEST_P(ValidateArguments, StatusMessageAndBitCount) {
     const auto& c = GetParam();
@@ -98,37 +89,7 @@ TEST_P(ValidateArguments, StatusMessageAndBitCount) {
     }
 }
 
-using support::count_message;
-using support::invalid_message;
-using support::power_message;
-using support::range_message;
-
-INSTANTIATE_TEST_SUITE_P(Cases, ValidateArguments,
-                         testing::Values(validation_case{"no_argument", {}, 1, count_message, 0},
-                                         validation_case{"two_arguments", {"8", "8"}, 1, count_message, 0},
-                                         validation_case{"count_before_value", {"abc", "x"}, 1, count_message, 0},
-                                         validation_case{"letters", {"abc"}, 2, invalid_message, 0},
-                                         validation_case{"empty", {""}, 2, invalid_message, 0},
-                                         validation_case{"blanks", {"  "}, 2, invalid_message, 0},
-                                         validation_case{"lone_minus", {"-"}, 2, invalid_message, 0},
-                                         validation_case{"zero", {"0"}, 3, range_message, 0},
-                                         validation_case{"one", {"1"}, 3, range_message, 0},
-                                         validation_case{"minus_eight", {"-8"}, 3, range_message, 0},
-                                         validation_case{"two_to_21", {"2097152"}, 3, range_message, 0},
-                                         validation_case{"just_above", {"1048577"}, 3, range_message, 0},
-                                         validation_case{"hexadecimal", {"0x10"}, 3, range_message, 0},
-                                         validation_case{"ten_to_20", {"99999999999999999999"}, 3, range_message, 0},
-                                         validation_case{"two_to_31", {"2147483648"}, 3, range_message, 0},
-                                         validation_case{"twelve", {"12"}, 3, power_message, 0},
-                                         validation_case{"thousand", {"1000"}, 3, power_message, 0},
-                                         validation_case{"three", {"3"}, 3, power_message, 0},
-                                         validation_case{"just_below_top", {"1048575"}, 3, power_message, 0},
-                                         validation_case{"two", {"2"}, 0, nullptr, 1},
-                                         validation_case{"sixty_four_blank", {" 64"}, 0, nullptr, 6},
-                                         validation_case{"sixty_four_plus", {"+64"}, 0, nullptr, 6},
-                                         validation_case{"sixty_four_letters", {"64xyz"}, 0, nullptr, 6},
-                                         validation_case{"wrapped_sixteen", {"4294967312"}, 0, nullptr, 4},
-                                         validation_case{"top", {"1048576"}, 0, nullptr, 20}),
+INSTANTIATE_TEST_SUITE_P(Cases, ValidateArguments, testing::ValuesIn(support::argument_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValidateArgumentsPowers, EveryPowerOfTwoInRangeIsAccepted) {

@@ -9,6 +9,7 @@
 
 #include "listing/decimal.hpp"
 #include "support/golden.hpp"
+#include "support/line_ends.hpp"
 #include "support/scratch.hpp"
 #include "tables/generators.hpp"
 
@@ -19,9 +20,9 @@ namespace {
 
 using support::fnv1a;
 using support::golden;
-using support::native_line_ends;
 using support::read_file;
 using support::scratch_directory;
+using support::without_platform_line_ends;
 
 class GeneralFormatting : public testing::TestWithParam<int> {};
 
@@ -38,9 +39,9 @@ TEST_P(GeneralFormatting, FilesHaveTheDigestsOfEveryPlatform) {
     }
     const auto& expected = golden[bits - 1];
     ASSERT_EQ(expected.bits, bits);
-    EXPECT_EQ(fnv1a(native_line_ends(read_file(dir / "bitrev.txt"))), expected.bitrev) << "bitrev.txt";
-    EXPECT_EQ(fnv1a(native_line_ends(read_file(dir / "sincos.txt"))), expected.sincos) << "sincos.txt";
-    EXPECT_EQ(fnv1a(native_line_ends(read_file(dir / "windows.txt"))), expected.windows) << "windows.txt";
+    EXPECT_EQ(fnv1a(without_platform_line_ends(read_file(dir / "bitrev.txt"))), expected.bitrev) << "bitrev.txt";
+    EXPECT_EQ(fnv1a(without_platform_line_ends(read_file(dir / "sincos.txt"))), expected.sincos) << "sincos.txt";
+    EXPECT_EQ(fnv1a(without_platform_line_ends(read_file(dir / "windows.txt"))), expected.windows) << "windows.txt";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryN, GeneralFormatting, testing::Range(1, 21),

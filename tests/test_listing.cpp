@@ -9,6 +9,7 @@
 #include "listing/listing.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/item_writer.hpp"
+#include "support/line_ends.hpp"
 #include "support/scratch.hpp"
 
 namespace fft_tables {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/argument_cases.hpp"
 #include "support/bit_by_bit.hpp"
 #include "support/generated_tables.hpp"
 #include "support/golden.hpp"
+#include "support/line_ends.hpp"
 #include "support/listing_parser.hpp"
 #include "support/messages.hpp"
 #include "support/process.hpp"
@@ -22,12 +24,12 @@ using support::fnv1a;
 using support::golden;
 using support::golden_digests;
 using support::integers;
-using support::native_line_ends;
 using support::parse_listing;
 using support::read_file;
 using support::run_program;
 using support::scratch_directory;
 using support::with_platform_line_ends;
+using support::without_platform_line_ends;
 
 namespace fs = std::filesystem;
 
@@ -35,16 +37,7 @@ using support::file_names;
 
 // ---------------------------------------------------------------- arguments
 
-struct argument_case {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-    const char* message;
-};
-
-void PrintTo(const argument_case& c, std::ostream* out) { *out << c.name; }
-
-class ProgramArguments : public testing::TestWithParam<argument_case> {};
+class ProgramArguments : public testing::TestWithParam<support::argument_case> {};
 
 TEST_P(ProgramArguments, OneMessageAndTheStatus) {
     const auto& c = GetParam();
@@ -59,36 +52,10 @@ TEST_P(ProgramArguments, OneMessageAndTheStatus) {
     }
 }
 
-constexpr const char* done = support::done_message;
-using support::count_message;
-using support::invalid_message;
-using support::power_message;
-using support::range_message;
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramArguments, testing::ValuesIn(support::argument_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// One case a line.
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgramArguments,
-    testing::Values(argument_case{"no_argument", {}, 1, count_message},
-                      argument_case{"two_arguments", {"8", "16"}, 1, count_message},
-                      argument_case{"letters", {"abc"}, 2, invalid_message},
-                      argument_case{"empty", {""}, 2, invalid_message},
-                      argument_case{"blanks", {"   "}, 2, invalid_message},
-                      argument_case{"lone_minus", {"-"}, 2, invalid_message},
-                      argument_case{"zero", {"0"}, 3, range_message},
-                      argument_case{"one", {"1"}, 3, range_message},
-                      argument_case{"minus_eight", {"-8"}, 3, range_message},
-                      argument_case{"two_to_21", {"2097152"}, 3, range_message},
-                      argument_case{"hexadecimal", {"0x10"}, 3, range_message},
-                      argument_case{"ten_to_20", {"99999999999999999999"}, 3, range_message},
-                      argument_case{"twelve", {"12"}, 3, power_message},
-                      argument_case{"thousand", {"1000"}, 3, power_message},
-                      argument_case{"leading_blank", {" 64"}, 0, done},
-                      argument_case{"plus_sign", {"+64"}, 0, done},
-                      argument_case{"trailing_text", {"64xyz"}, 0, done},
-                      argument_case{"two", {"2"}, 0, done}),
-    [](const auto& info) { return std::string(info.param.name); });
-// clang-format on
+constexpr const char* done = support::done_message;
 
 TEST(ProgramArgumentsWrap, TwoToThe32Plus16WritesTheTablesFor16) {
     scratch_directory wrapped;
@@ -285,9 +252,9 @@ TEST_P(ProgramEverySize, LayoutValuesAndSymmetries) {
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.out, with_platform_line_ends(done));
     EXPECT_EQ(run.err, "");
-    const std::string bitrev = native_line_ends(read_file(dir / "bitrev.txt"));
-    const std::string sincos = native_line_ends(read_file(dir / "sincos.txt"));
-    const std::string windows = native_line_ends(read_file(dir / "windows.txt"));
+    const std::string bitrev = without_platform_line_ends(read_file(dir / "bitrev.txt"));
+    const std::string sincos = without_platform_line_ends(read_file(dir / "sincos.txt"));
+    const std::string windows = without_platform_line_ends(read_file(dir / "windows.txt"));
     {
         SCOPED_TRACE("bitrev.txt");
         check_bitrev(bitrev, n, bits);
@@ -313,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ProgramEverySize, testing::Range(1, 21),
 TEST(ProgramLargestSize, LastBitReversalItemIsItself) {
     scratch_directory dir;
     ASSERT_EQ(run_program({"1048576"}, dir.path()).status, 0);
-    const std::string bitrev = native_line_ends(read_file(dir / "bitrev.txt"));
+    const std::string bitrev = without_platform_line_ends(read_file(dir / "bitrev.txt"));
     const std::string second_header = "\t;Bit reversion for N=1048576, word constants *4\n";
     const std::size_t second = bitrev.find(second_header);
     ASSERT_NE(second, std::string::npos);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/generated_tables.hpp"
+#include "support/line_ends.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
 

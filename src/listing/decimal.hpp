@@ -4,6 +4,7 @@
 // number below 10^8 is instead split into a whole word of digits at once.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -85,6 +86,7 @@ char* format_decimal_by_digit_pairs(char* out, std::int32_t value, int width);
 using packed_decimal = std::uint64_t;
 
 inline packed_decimal pack_decimal(std::uint32_t value) {
+    assert(value < 100000000);
     const std::uint64_t fours = value % 10000 | static_cast<std::uint64_t>(value / 10000) << 32;
     // x * 10486 >> 20 is x / 100 for every x below 43699.
     const std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F0000007Fu;
@@ -140,6 +142,7 @@ inline std::uint64_t decimal_characters(packed_decimal digits) {
 
 // The `count` low digits, 1 to 8, of which the highest is not a zero.
 inline char* format_packed_decimal(char* out, packed_decimal digits, int count) {
+    assert(count >= 1 && count <= 8);
     const std::uint64_t text = decimal_characters(digits) >> (8 * (8 - count));
     std::memcpy(out, &text, 8);
     return out + count;
@@ -190,6 +193,7 @@ inline char* format_decimal(char* out, std::int32_t value, int width) {
 class offset_decimals {
 public:
     explicit offset_decimals(const std::uint32_t (&offsets)[8]) {
+        assert(offsets[0] == 0);
         for (int t = 0; t < 8; ++t) {
             offset_[t] = offsets[t];
 #if FFT_TABLES_PACKED_DIGITS
@@ -205,6 +209,9 @@ public:
     }
 
     void start_row(std::uint32_t base) {
+        for (int t = 1; t < 8; ++t) {
+            assert(offset_[t] > base && offset_[t] + base < 100000000);
+        }
         base_ = base;
 #if FFT_TABLES_PACKED_DIGITS
         base_digits_ = pack_decimal(base);
@@ -241,7 +248,10 @@ private:
 // the text kept from the last item is cheaper than making it anew.
 class repeated_field {
 public:
-    explicit repeated_field(int width) : width_(width) { remember(INT32_MIN); }
+    explicit repeated_field(int width) : width_(width) {
+        assert(width >= 0 && width <= static_cast<int>(copied));
+        remember(INT32_MIN);
+    }
 
     char* write(char* out, std::int32_t value) {
         if (value != value_) {
@@ -257,6 +267,7 @@ private:
     void remember(std::int32_t value) {
         value_ = value;
         length_ = static_cast<std::size_t>(format_decimal(text_, value, width_) - text_);
+        assert(length_ <= copied);
     }
 
     int width_;

@@ -4,6 +4,7 @@
 // The writer knows nothing of what the items mean; generators supply the texts.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -124,6 +125,7 @@ inline bool write_table(listing_file& file, const table_layout& layout, int n, s
         std::memcpy(directive, layout.directive.data(), layout.directive.size());
     }
     const std::size_t row_room = layout.directive.size() + sizeof directive + layout.width * (max_item_text + 1);
+    assert(row_room <= listing_file::capacity);
     for (std::size_t first = 0; first < count; first += layout.width) {
         if (!detail::make_room(file, row_room)) {
             return false;
@@ -137,7 +139,10 @@ inline bool write_table(listing_file& file, const table_layout& layout, int n, s
             out = detail::append(out, layout.directive);
         }
         for (std::size_t index = first; index < first + items; ++index) {
+            char* const start = out;
             out = item(out, index);
+            assert(static_cast<std::size_t>(out - start) <= max_item_text);
+            static_cast<void>(start);
             *out++ = ',';
         }
         if (items == layout.width) {

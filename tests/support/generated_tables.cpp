@@ -1,4 +1,5 @@
 #include "support/generated_tables.hpp"
+#include "support/line_ends.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace fft_tables::support {
 namespace {
 
 std::vector<parsed_table> tables_in(const std::filesystem::path& file, std::size_t count) {
-    const parsed_listing listing = parse_listing(native_line_ends(read_file(file)), 8);
+    const parsed_listing listing = parse_listing(without_platform_line_ends(read_file(file)), 8);
     EXPECT_EQ(listing.error, "") << file;
     EXPECT_GE(listing.tables.size(), count) << file;
     return listing.tables;

@@ -45,19 +45,4 @@ inline std::uint64_t fnv1a(const std::string& bytes) {
     return hash;
 }
 
-// Text read back from a file written in text mode, with "\n" line ends.
-inline std::string native_line_ends(const std::string& text) {
-#ifdef _WIN32
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-            out += text[i];
-        }
-    }
-    return out;
-#else
-    return text;
-#endif
-}
-
 }  // namespace fft_tables::support

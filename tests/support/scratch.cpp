@@ -49,20 +49,4 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-std::string with_platform_line_ends(const std::string& text) {
-#ifdef _WIN32
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-#else
-    return text;
-#endif
-}
-
 }  // namespace fft_tables::support

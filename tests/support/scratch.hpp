@@ -41,7 +41,4 @@ std::string read_file(const std::filesystem::path& path);
 
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
-// The platform's text line end applied to text written with "\n".
-std::string with_platform_line_ends(const std::string& text);
-
 }  // namespace fft_tables::support
