@@ -55,8 +55,15 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "exact numeric model, so the files are the same on every platform.")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+# Depends as dpkg-shlibdeps computes them from the program, with the
+# versions it needs (dpkg-dev); without it, the libraries unversioned.
+find_program(FFT_TABLES_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(FFT_TABLES_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+    message(STATUS "Debian package: dpkg-shlibdeps not found, Depends written unversioned")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
 # One package of the install and Debian's documents, without the plain
 # install's licence file.
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -17,4 +17,14 @@ foreach(expected "./usr/bin/fft-tables" "./usr/share/man/man1/fft-tables.1.gz"
         message(FATAL_ERROR "the package lacks ${expected}:\n${contents}")
     endif()
 endforeach()
-message(STATUS "${packages}:\n${contents}")
+# The libraries the program links, each with the least version it needs.
+execute_process(COMMAND dpkg-deb -f ${packages} Depends RESULT_VARIABLE result OUTPUT_VARIABLE depends
+                ERROR_VARIABLE depends)
+if(NOT result EQUAL 0 OR NOT depends MATCHES "libc6" OR NOT depends MATCHES "libstdc\\+\\+6")
+    message(FATAL_ERROR "the package's Depends lack the C or C++ library: ${depends}")
+endif()
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(DPKG_SHLIBDEPS AND NOT depends MATCHES "libc6 \\(>= [0-9.]+\\)")
+    message(FATAL_ERROR "the package's Depends are not versioned: ${depends}")
+endif()
+message(STATUS "${packages}:\n${contents}\nDepends: ${depends}")
