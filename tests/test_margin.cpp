@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "support/extended.hpp"
 #include "tables/model.hpp"
@@ -155,11 +156,11 @@ public:
         std::int32_t n;
         std::int32_t q;
         int direction;
-        const char* reason;
     };
 
-    // The 64-bit model's sine, cosine and window values at every item of the
-    // table of size n: the printed values, and the model's own margins.
+    // A sine or cosine x of item q, which must print `printed` as it is (the
+    // double path: as the model does) and moved one unit down or up; and how
+    // far it is from printing otherwise.
     template <typename Real>
     void check_sine_cosine(const char* path, std::int32_t n, std::int32_t q, Real x, const std::string& value,
                            std::int32_t printed) {
@@ -179,6 +180,7 @@ public:
         }
     }
 
+    // The same for a window value, from its cosines c1 and c2, each moved.
     template <typename Real>
     void check_window(const char* path, std::int32_t n, std::int32_t q, const model::cosine_window& window,
                       const std::string& value, Real c1, Real c2, std::int32_t printed) {
@@ -216,7 +218,7 @@ private:
         if (reason != nullptr) {
             named_.insert({path, value, reason});
         } else if (unexplained_.size() < 20) {
-            unexplained_.push_back({path, value, n, q, direction, reason});
+            unexplained_.push_back({path, value, n, q, direction});
         }
     }
 
@@ -238,8 +240,8 @@ struct window_name {
 };
 const window_name windows[] = {{"Hanning", model::hanning}, {"Hamming", model::hamming}, {"Blackman", model::blackman}};
 
-// Both paths over every item of one table size. The printed values are the
-// 64-bit model's where there is one; the double path must print them too.
+// One path over every item of the tables of size n. The printed values are
+// the 64-bit model's where there is one; the double path must print them too.
 template <typename Real>
 void sweep(margin_proof& proof, const char* path, std::int32_t n) {
     for (std::int32_t q = 0; q < n / 2; ++q) {
