@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 
 #include "listing/outcome.hpp"
 #include "listing/output_file.hpp"
