@@ -138,10 +138,9 @@ inline bool write_table(listing_file& file, const table_layout& layout, int n, s
             out = detail::append(out, layout.directive);
         }
         for (std::size_t index = first; index < first + items; ++index) {
-            char* const start = out;
+            [[maybe_unused]] const char* const start = out;
             out = item(out, index);
             assert(static_cast<std::size_t>(out - start) <= max_item_text);
-            static_cast<void>(start);
             *out++ = ',';
         }
         if (items == layout.width) {
