@@ -1,7 +1,7 @@
 // q15-fft: the tables of fft-tables at work in a 16-bit fixed-point FFT.
 //
-//   q15-fft WINDOW K
-//   q15-fft WINDOW - < samples
+//   q15-fft WINDOW K          q15-fft real WINDOW K
+//   q15-fft WINDOW - < samples   q15-fft real WINDOW - < samples
 //
 // Run it where `fft-tables N` has written bitrev.txt, sincos.txt and
 // windows.txt. It makes the complex tone x[n] = (c(m) + j*s(m)) / 2 with
@@ -13,8 +13,17 @@
 // halves its results, so bin k is the DFT divided by N: the tone lands in bin
 // K with an amplitude of about 16383.
 //
+// With "real" it transforms the real signal x[n] = c(m) / 2, the tone's real
+// part, or N integers from standard input, one a line, and prints the bins 0
+// to N/2, N/2 + 1 lines "re im": the tone lands in bin K (or N - K) with an
+// amplitude of about 8191.
+//
+// The transforms are those of q15_fft.hpp; this file reads the tables and the
+// samples and prints the bins.
+//
 // Exit status: 0 done, 1 bad arguments, 2 a file that cannot be read, 3 a
-// file that is not a table of fft-tables, or samples that are not N pairs.
+// file that is not a table of fft-tables, or samples that are not N pairs
+// (N values with "real").
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -25,6 +34,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "q15_fft.hpp"
 
 namespace {
 
@@ -102,14 +113,9 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
-// A sample as a 16-bit processor keeps it; arithmetic on it is done in 32
-// bits, as a multiply-accumulate unit does.
-struct complex16 {
-    std::int16_t re;
-    std::int16_t im;
-};
+using q15::complex16;
 
-std::int16_t to16(std::int32_t v) { return static_cast<std::int16_t>(v); }
+std::int16_t to16(long v) { return static_cast<std::int16_t>(v); }
 
 // Whether every item lies in [low, high]: a value outside would index past a
 // table or overflow the arithmetic.
@@ -122,36 +128,49 @@ bool all_within(const table& t, long low, long high) {
     return true;
 }
 
-// N samples "re im", one pair a line, from standard input; false if there
-// are fewer or more, or one is not an integer in -32767..32767.
-bool read_samples(std::vector<complex16>& x) {
+std::vector<std::int32_t> as_int32(const table& t) { return {t.items.begin(), t.items.end()}; }
+
+// `count` lines of `per_line` integers in -32767..32767 from standard input;
+// false if there are fewer or more, or one does not fit.
+bool read_samples(std::size_t count, int per_line, std::vector<long>& values) {
     std::string line;
-    std::size_t count = 0;
     while (std::getline(std::cin, line)) {
-        std::istringstream pair(line);
-        long re = 0;
-        long im = 0;
+        std::istringstream fields(line);
         std::string rest;
-        const bool one_pair = (pair >> re >> im) && !(pair >> rest);
-        if (!one_pair || count == x.size() || std::labs(re) > 32767 || std::labs(im) > 32767) {
+        for (int i = 0; i < per_line; ++i) {
+            long v = 0;
+            if (!(fields >> v) || std::labs(v) > 32767 || values.size() == count * per_line) {
+                return false;
+            }
+            values.push_back(v);
+        }
+        if (fields >> rest) {
             return false;
         }
-        x[count++] = {to16(re), to16(im)};
     }
-    return count == x.size();
+    return values.size() == count * per_line;
 }
 
-// a * b / 32768 rounded to nearest: a Q15 product. (The shift of a negative
-// product is arithmetic on every compiler in use, and C++20 guarantees it.)
-std::int32_t q15_multiply(std::int32_t a, std::int32_t b) { return (a * b + (1 << 14)) >> 15; }
+int print(const std::vector<complex16>& bins) {
+    std::string out;
+    for (const complex16& bin : bins) {
+        out += std::to_string(bin.re) + ' ' + std::to_string(bin.im) + '\n';
+    }
+    if (std::fputs(out.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+        return fail(2, "cannot write the output");
+    }
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        return fail(1, "usage: q15-fft none|hanning|hamming|blackman K|-");
+    const bool real = argc == 4 && std::string(argv[1]) == "real";
+    if (argc != 3 && !real) {
+        return fail(1, "usage: q15-fft [real] none|hanning|hamming|blackman K|-");
     }
-    const std::string window_name = argv[1];
+    const std::string window_name = argv[argc - 2];
+    const std::string tone = argv[argc - 1];
     const char* const window_headers[] = {"Hanning window", "Hamming window", "Blackman window"};
     int window = -1;  // none
     if (window_name == "hanning" || window_name == "hamming" || window_name == "blackman") {
@@ -181,85 +200,72 @@ int main(int argc, char** argv) {
         !all_within(bit_reversal, 0, n - 1) || !all_within(sine_cosine, -32767, 32767)) {
         return fail(3, "bitrev.txt and sincos.txt do not hold complete tables of one size N");
     }
-    const table* weights = nullptr;
+    if (real && n < 4) {
+        return fail(1, "the real transform needs N = 4 or more");
+    }
+    q15::tables t;
+    t.bit_reversal = as_int32(bit_reversal);
+    for (long q = 0; q < n / 2; ++q) {
+        t.sine.push_back(static_cast<std::int32_t>(sine_cosine.items[2 * q]));
+        t.cosine.push_back(static_cast<std::int32_t>(sine_cosine.items[2 * q + 1]));
+    }
+    std::vector<std::int32_t> weights;
     if (window >= 0) {
-        for (const table& t : files[2]) {
-            if (t.header.rfind(window_headers[window], 0) == 0) {
-                weights = &t;
+        const table* found = nullptr;
+        for (const table& w : files[2]) {
+            if (w.header.rfind(window_headers[window], 0) == 0) {
+                found = &w;
             }
         }
-        if (weights == nullptr || size_in(weights->header) != n || static_cast<long>(weights->items.size()) != n ||
-            !all_within(*weights, -32767, 32767)) {
+        if (found == nullptr || size_in(found->header) != n || static_cast<long>(found->items.size()) != n ||
+            !all_within(*found, -32767, 32767)) {
             return fail(3, std::string("windows.txt holds no complete ") + window_headers[window] +
                                " for N=" + std::to_string(n));
         }
+        weights = as_int32(*found);
     }
 
-    // The sine and cosine over the whole turn, from the half turn in the table.
-    auto sine = [&](long m) { return m < n / 2 ? sine_cosine.items[2 * m] : -sine_cosine.items[2 * (m - n / 2)]; };
-    auto cosine = [&](long m) {
-        return m < n / 2 ? sine_cosine.items[2 * m + 1] : -sine_cosine.items[2 * (m - n / 2) + 1];
-    };
-
-    std::vector<complex16> x(n);
-    if (std::string(argv[2]) == "-") {
-        if (!read_samples(x)) {
+    // The samples: read, or the tone, whose sine and cosine over the whole
+    // turn come from the half turn in the table.
+    const int per_sample = real ? 1 : 2;
+    std::vector<long> values;
+    if (tone == "-") {
+        if (!read_samples(static_cast<std::size_t>(n), per_sample, values)) {
             return fail(3, "standard input does not hold N = " + std::to_string(n) +
-                               " lines \"re im\" of integers in -32767..32767");
+                               (real ? " lines of an integer" : " lines \"re im\" of integers") + " in -32767..32767");
         }
     } else {
         char* end = nullptr;
-        const long k = std::strtol(argv[2], &end, 10);
-        if (end == argv[2] || *end != '\0' || k < 0 || k >= n) {
+        const long k = std::strtol(tone.c_str(), &end, 10);
+        if (end == tone.c_str() || *end != '\0' || k < 0 || k >= n) {
             return fail(1, std::string("K must be an integer from 0 to ") + std::to_string(n - 1) + ", or -");
         }
         for (long i = 0; i < n; ++i) {
             const long m = static_cast<long>(static_cast<long long>(k) * i % n);
-            x[i] = {to16(cosine(m) / 2), to16(sine(m) / 2)};
-        }
-    }
-    if (weights != nullptr) {
-        for (long i = 0; i < n; ++i) {
-            const auto w = static_cast<std::int32_t>(weights->items[i]);
-            x[i] = {to16(q15_multiply(x[i].re, w)), to16(q15_multiply(x[i].im, w))};
-        }
-    }
-
-    // Decimation in time: the input in bit-reversed order, then log2 N stages
-    // of butterflies. A butterfly of span `half` in a stage of `size` uses the
-    // twiddle W^q = c(q) - j*s(q), q = j * N/size, always in the half turn the
-    // table covers.
-    std::vector<complex16> y(n);
-    for (long i = 0; i < n; ++i) {
-        y[i] = x[bit_reversal.items[i]];
-    }
-    for (long size = 2; size <= n; size *= 2) {
-        const long half = size / 2;
-        const long step = n / size;
-        for (long start = 0; start < n; start += size) {
-            for (long j = 0; j < half; ++j) {
-                const auto s = static_cast<std::int32_t>(sine(j * step));
-                const auto c = static_cast<std::int32_t>(cosine(j * step));
-                complex16& a = y[start + j];
-                complex16& b = y[start + j + half];
-                // t = b * W: (b.re + j b.im)(c - j s)
-                const std::int32_t t_re = q15_multiply(b.re, c) + q15_multiply(b.im, s);
-                const std::int32_t t_im = q15_multiply(b.im, c) - q15_multiply(b.re, s);
-                // Halved, so that every stage stays within 16 bits.
-                const complex16 sum{to16((a.re + t_re) / 2), to16((a.im + t_im) / 2)};
-                const complex16 difference{to16((a.re - t_re) / 2), to16((a.im - t_im) / 2)};
-                a = sum;
-                b = difference;
+            const long c = m < n / 2 ? t.cosine[m] : -t.cosine[m - n / 2];
+            const long s = m < n / 2 ? t.sine[m] : -t.sine[m - n / 2];
+            values.push_back(c / 2);
+            if (!real) {
+                values.push_back(s / 2);
             }
         }
     }
 
-    std::string out;
-    for (const complex16& bin : y) {
-        out += std::to_string(bin.re) + ' ' + std::to_string(bin.im) + '\n';
+    if (real) {
+        std::vector<std::int16_t> x(values.begin(), values.end());
+        if (window >= 0) {
+            q15::apply_window(x, weights);
+        }
+        return print(q15::real_forward(x, t));
     }
-    if (std::fputs(out.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-        return fail(2, "cannot write the output");
+    std::vector<complex16> x(n);
+    for (long i = 0; i < n; ++i) {
+        x[i] = {to16(values[2 * i]), to16(values[2 * i + 1])};
     }
-    return 0;
+    if (window >= 0) {
+        q15::apply_window(x, weights);
+    }
+    q15::reorder(x, t);
+    q15::forward(x, t);
+    return print(x);
 }

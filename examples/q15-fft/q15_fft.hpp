@@ -1,0 +1,238 @@
+// q15_fft.hpp: a 16-bit fixed-point FFT on the tables of fft-tables, in
+// plain C++17 with no dependency: lift out what you need.
+//
+// It is also the model of the AVR library beside it (examples/avr-fft/
+// fft.inc): every routine there computes exactly these values, to the last
+// bit, so a spectrum made on the host is the one the chip makes.
+//
+// The tables, as fft-tables N writes them (see `tables` below):
+//   bit_reversal  the word table of bitrev.txt, rev(i) for i = 0 .. N-1
+//   sine, cosine  s(q) and c(q) of sincos.txt, q = 0 .. N/2-1, Q15 with
+//                 32767 for 1.0, each truncated toward zero
+//   window        one table of windows.txt, N weights in Q15
+//
+// The routines, for N a power of two from 2 up (4 up for the real one):
+//
+//   apply_window(x, w)     x[n] = x[n] w[n] / 32768, rounded to nearest,
+//                          ties up; for real or complex samples.
+//   reorder(x, t)          x in bit-reversed order, for a transform of N.
+//   forward(x, t)          x in bit-reversed order -> X[k] = DFT(x)[k] / N.
+//   inverse(x, t)          X in bit-reversed order -> the sum over k of
+//                          X[k] e^(2 pi j k n / N): undoes forward, with no
+//                          scaling.
+//   real_forward(x, t)     N real samples -> bins 0 .. N/2 of DFT(x) / N,
+//                          by an N/2-point complex transform and a split pass
+//                          on the same tables of N.
+//   magnitude(X)           floor(sqrt(re^2 + im^2)) of each bin, exact.
+//
+// The input range, over which nothing overflows 16 bits:
+//   forward       re^2 + im^2 <= 32764^2 for every sample, N <= 16384: each
+//                 stage rounds, which can lengthen a value by 0.21 LSB.
+//   real_forward  any samples in -32767 .. 32767.
+//   inverse       the output of forward for samples within 32767 - E of
+//                 zero in both parts, E being the round trip's error (see
+//                 the README); the sum is then within 16 bits at every stage.
+//
+// The arithmetic. A butterfly of the forward transform takes a, b and the
+// twiddle W = (c - j s) / 32768 and forms p = b (c - j s) exactly in 32 bits.
+// Each output is the exact (a +- p / 32768) / 2 rounded to nearest, once:
+// a' = (a + (p >> 15) + 1) >> 1 is exact because p's bits below 15 can only
+// decide a tie, and b' = a - a' (the difference rounded with ties down) costs
+// a subtraction. Every stage halves, so bin k is the DFT divided by N; the
+// error against a double-precision DFT stays within 0.75 log2 N - 0.5 LSB.
+// (Shifts of negative values are arithmetic on every compiler in use, and
+// C++20 guarantees it.)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace q15 {
+
+struct complex16 {
+    std::int16_t re;
+    std::int16_t im;
+};
+
+inline bool operator==(complex16 a, complex16 b) { return a.re == b.re && a.im == b.im; }
+
+// The tables of one N. A transform of n <= N points takes every (N/n)-th
+// twiddle, and its reordering every (N/n)-th entry of the bit-reversal table.
+struct tables {
+    std::vector<std::int32_t> bit_reversal;  // N entries
+    std::vector<std::int32_t> sine;          // N/2 entries
+    std::vector<std::int32_t> cosine;        // N/2 entries
+    std::size_t size() const { return bit_reversal.size(); }
+};
+
+namespace detail {
+
+inline std::int16_t to16(std::int32_t v) { return static_cast<std::int16_t>(v); }
+
+// x w / 32768 rounded to nearest, ties up: a Q15 product.
+inline std::int16_t weighted(std::int32_t x, std::int32_t w) { return to16((x * w + (1 << 14)) >> 15); }
+
+// A table value v stands for v / 32767; the products divide by 32768, so
+// the twiddle is taken as v 32768 / 32767 rounded to nearest (never a tie).
+// Without it every stage would shrink a strong bin by half an LSB. The
+// twiddles 1 and -j become 32768, which the AVR code forms without a
+// multiply.
+inline std::int32_t rescaled(std::int32_t v) { return v + (v >= 16384) - (v <= -16384); }
+
+// (a + p / 32768) / 2 rounded to nearest, ties up, for an exact product p.
+inline std::int16_t half_sum(std::int32_t a, std::int32_t p) { return to16((a + (p >> 15) + 1) >> 1); }
+
+// The forward transform's stages from span `first_half` on, the samples
+// already in bit-reversed order; `stride` is N over the transform's length.
+inline void forward_stages(std::vector<complex16>& x, const tables& t, std::size_t first_half, std::size_t stride) {
+    const std::size_t n = x.size();
+    for (std::size_t half = first_half; half < n; half *= 2) {
+        const std::size_t step = stride * n / (2 * half);
+        for (std::size_t j = 0; j < half; ++j) {
+            const std::int32_t c = rescaled(t.cosine[j * step]);
+            const std::int32_t s = rescaled(t.sine[j * step]);
+            for (std::size_t at = j; at < n; at += 2 * half) {
+                complex16& a = x[at];
+                complex16& b = x[at + half];
+                const std::int32_t p_re = b.re * c + b.im * s;  // b (c - j s)
+                const std::int32_t p_im = b.im * c - b.re * s;
+                const complex16 sum{half_sum(a.re, p_re), half_sum(a.im, p_im)};
+                b = {to16(a.re - sum.re), to16(a.im - sum.im)};
+                a = sum;
+            }
+        }
+    }
+}
+
+}  // namespace detail
+
+template <typename Sample>
+void apply_window(std::vector<Sample>& x, const std::vector<std::int32_t>& w);
+
+// Real samples.
+template <>
+inline void apply_window(std::vector<std::int16_t>& x, const std::vector<std::int32_t>& w) {
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = detail::weighted(x[i], w[i]);
+    }
+}
+
+// Complex samples: both parts by the same weight.
+template <>
+inline void apply_window(std::vector<complex16>& x, const std::vector<std::int32_t>& w) {
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = {detail::weighted(x[i].re, w[i]), detail::weighted(x[i].im, w[i])};
+    }
+}
+
+// x[i] and x[rev(i)] trade places; rev(i) for n = N/m points is entry m i of
+// the table of N.
+inline void reorder(std::vector<complex16>& x, const tables& t) {
+    const std::size_t stride = t.size() / x.size();
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const auto r = static_cast<std::size_t>(t.bit_reversal[i * stride]);
+        if (i < r) {
+            std::swap(x[i], x[r]);
+        }
+    }
+}
+
+inline void forward(std::vector<complex16>& x, const tables& t) {
+    detail::forward_stages(x, t, 1, t.size() / x.size());
+}
+
+// Unscaled, so that inverse(forward(x)) is x again, within the round trip's
+// error: t = b (c + j s) / 32768 rounded to nearest, ties up, then a +- t.
+inline void inverse(std::vector<complex16>& x, const tables& t) {
+    const std::size_t n = x.size();
+    const std::size_t stride = t.size() / n;
+    for (std::size_t half = 1; half < n; half *= 2) {
+        const std::size_t step = stride * n / (2 * half);
+        for (std::size_t j = 0; j < half; ++j) {
+            const std::int32_t c = detail::rescaled(t.cosine[j * step]);
+            const std::int32_t s = detail::rescaled(t.sine[j * step]);
+            for (std::size_t at = j; at < n; at += 2 * half) {
+                complex16& a = x[at];
+                complex16& b = x[at + half];
+                const std::int32_t t_re = (b.re * c - b.im * s + (1 << 14)) >> 15;
+                const std::int32_t t_im = (b.im * c + b.re * s + (1 << 14)) >> 15;
+                b = {detail::to16(a.re - t_re), detail::to16(a.im - t_im)};
+                a = {detail::to16(a.re + t_re), detail::to16(a.im + t_im)};
+            }
+        }
+    }
+}
+
+// N real samples, N = t.size() >= 4, to the N/2 + 1 bins 0 .. N/2.
+//
+// The samples, taken in pairs, are N/2 complex samples z[i] = x[2i] + j
+// x[2i+1]. Their first stage quarters instead of halving: z can be as long
+// as 32767 sqrt(2), and a quarter keeps every later stage within 16 bits.
+// Its twiddle is c(0) = 32767, so p = 32767 b and p >> 15 is b, less one
+// where b > 0. The other stages halve as in forward, so Z = DFT(z) / N.
+//
+// The split pass then makes bins k and N/2 - k from A = Z[k] and B =
+// Z[N/2 - k], with W = c(k) - j s(k) from the table of N:
+//   E = A + conj(B), O = A - conj(B), T = -j W O
+//   X[k] = (E + T) / 2, X[N/2 - k] = conj((E - T) / 2)
+// which is a butterfly of E and T rounded as forward rounds. T is formed
+// exactly, from the 17-bit parts of O (O.re enters negated, as D).
+inline std::vector<complex16> real_forward(const std::vector<std::int16_t>& x, const tables& t) {
+    const std::size_t n = x.size() / 2;
+    std::vector<complex16> z(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        z[i] = {x[2 * i], x[2 * i + 1]};
+    }
+    reorder(z, t);
+    for (std::size_t at = 0; at < n; at += 2) {
+        complex16& a = z[at];
+        complex16& b = z[at + 1];
+        // (a +- b) / 4 rounded to nearest, ties up: the twiddle is 1
+        const complex16 sum{detail::to16((a.re + b.re + 2) >> 2), detail::to16((a.im + b.im + 2) >> 2)};
+        b = {detail::to16((a.re - b.re + 2) >> 2), detail::to16((a.im - b.im + 2) >> 2)};
+        a = sum;
+    }
+    detail::forward_stages(z, t, 2, 2);
+    z.push_back({0, 0});  // bin N/2
+
+    for (std::size_t k = 0; k <= n / 2; ++k) {
+        const complex16 a = z[k];
+        const complex16 b = z[k == 0 ? 0 : n - k];
+        const std::int32_t c = detail::rescaled(t.cosine[k]);
+        const std::int32_t s = detail::rescaled(t.sine[k]);
+        const std::int32_t e_re = a.re + b.re;
+        const std::int32_t e_im = a.im - b.im;
+        const std::int32_t d = b.re - a.re;  // -O.re
+        const std::int32_t o_im = a.im + b.im;
+        const std::int32_t p_re = c * o_im + s * d;  // T * 32768
+        const std::int32_t p_im = c * d - s * o_im;
+        const std::int16_t x_re = detail::half_sum(e_re, p_re);
+        const std::int16_t x_im = detail::half_sum(e_im, p_im);
+        z[k] = {x_re, x_im};
+        z[n - k] = {detail::to16(e_re - x_re), detail::to16(x_im - e_im)};
+    }
+    return z;
+}
+
+// floor(sqrt(re^2 + im^2)), digit by digit: exact for every pair of int16.
+inline std::vector<std::uint16_t> magnitude(const std::vector<complex16>& bins) {
+    std::vector<std::uint16_t> out;
+    for (const complex16 b : bins) {
+        std::uint32_t rest = static_cast<std::uint32_t>(b.re * b.re) + static_cast<std::uint32_t>(b.im * b.im);
+        std::uint32_t root = 0;
+        for (std::uint32_t bit = std::uint32_t{1} << 30; bit != 0; bit >>= 2) {
+            if (rest >= root + bit) {
+                rest -= root + bit;
+                root = (root >> 1) + bit;
+            } else {
+                root >>= 1;
+            }
+        }
+        out.push_back(static_cast<std::uint16_t>(root));
+    }
+    return out;
+}
+
+}  // namespace q15

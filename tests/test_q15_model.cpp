@@ -1,0 +1,235 @@
+// The transforms of the Q15 example's header, the model the AVR library
+// follows, against a double-precision DFT of the same input: full and half
+// scale, on a bin and between bins with noise, for every window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "q15_fft.hpp"
+#include "support/generated_tables.hpp"
+#include "support/reference_fft.hpp"
+#include "support/scratch.hpp"
+
+namespace fft_tables {
+namespace {
+
+using support::generate_tables;
+using support::generated_tables;
+using support::scratch_directory;
+using support::window_names;
+
+// The largest error of a bin, in LSB of either part, against the exact DFT
+// of the transform's own input divided by N: each stage rounds once, and its
+// twiddles, truncated toward zero like every table value, are a little short
+// of unit length, which shrinks a strong bin a little at every stage.
+// Measured over these cases, the largest error is 2.2 LSB at N = 64, 2.7 at
+// 256, 3.1 at 1024 and 4.0 at 16384 for the complex transform, and 3.3, 3.7,
+// 4.9 and 6.6 for the real one, against bounds of 4, 5.5, 7 and 10.
+double error_bound(std::size_t n) { return 0.75 * std::log2(static_cast<double>(n)) - 0.5; }
+
+// The tables of N, read back from the program's files once per N.
+const q15::tables& tables_of(std::int32_t n, const std::vector<std::int32_t>** windows = nullptr) {
+    struct cached {
+        generated_tables files;
+        q15::tables tables;
+    };
+    static std::vector<cached> cache;
+    auto found = std::find_if(cache.begin(), cache.end(), [n](const cached& c) { return c.files.n == n; });
+    if (found == cache.end()) {
+        scratch_directory dir;
+        cached c{generate_tables(n, dir.path()), {}};
+        c.tables = {c.files.bit_reversal, c.files.sine, c.files.cosine};
+        cache.push_back(std::move(c));
+        found = cache.end() - 1;
+    }
+    if (windows != nullptr) {
+        *windows = found->files.windows;
+    }
+    return found->tables;
+}
+
+// A fixed pseudo-random sequence in [-1, 1), the same on every platform.
+class noise {
+public:
+    double next() {
+        state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<double>(state_ >> 11) / 4503599627370496.0 - 1.0;
+    }
+
+private:
+    std::uint64_t state_ = 2026;
+};
+
+enum class signal { tone, two_tones_and_noise };
+
+// Complex samples of largest magnitude `peak`: the tone e^(2 pi j 37 n / N)
+// (on bin 37 mod N), or tones at bins 40.3 and 121.7 (mod N), the second
+// 30 dB down, with noise 50 dB down in both parts.
+std::vector<std::complex<double>> shape(signal kind, std::size_t n, double peak, bool real) {
+    const double pi = std::acos(-1.0);
+    noise random;
+    std::vector<std::complex<double>> x(n);
+    double largest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = 2 * pi * static_cast<double>(i) / static_cast<double>(n);
+        std::complex<double> v;
+        if (kind == signal::tone) {
+            v = std::polar(1.0, t * 37);
+        } else {
+            v = std::polar(1.0, t * 40.3) + std::polar(0.0316, t * 121.7 + 1) +
+                0.00316 * std::complex<double>(random.next(), random.next());
+        }
+        x[i] = real ? std::complex<double>(v.real(), 0) : v;
+        largest = std::max(largest, std::abs(x[i]));
+    }
+    for (auto& v : x) {
+        v = {std::trunc(v.real() * peak / largest), std::trunc(v.imag() * peak / largest)};
+    }
+    return x;
+}
+
+double worst_error(const std::vector<q15::complex16>& bins, const std::vector<std::complex<double>>& input) {
+    const auto exact = support::reference_dft(input);
+    const double n = static_cast<double>(input.size());
+    double worst = 0;
+    for (std::size_t k = 0; k < bins.size(); ++k) {
+        worst =
+            std::max({worst, std::abs(bins[k].re - exact[k].real() / n), std::abs(bins[k].im - exact[k].imag() / n)});
+    }
+    return worst;
+}
+
+struct accuracy_case {
+    int bits;
+    signal kind;
+    double peak;  // the largest sample's magnitude
+};
+
+void PrintTo(const accuracy_case& c, std::ostream* out) {
+    *out << "N=" << (1 << c.bits) << (c.kind == signal::tone ? " tone" : " two tones and noise") << " peak " << c.peak;
+}
+
+std::string case_name(const accuracy_case& c) {
+    return "N" + std::to_string(1 << c.bits) + (c.kind == signal::tone ? "_tone_" : "_two_tones_and_noise_") +
+           (c.peak > 20000 ? "full_scale" : "half_scale");
+}
+
+class Q15Model : public testing::TestWithParam<accuracy_case> {};
+
+// The forward transform's contract allows samples up to 32764 long; the real
+// transform's, any part in -32767..32767.
+TEST_P(Q15Model, ComplexTransformIsTheDftOverNWithinTheBound) {
+    const auto [bits, kind, peak] = GetParam();
+    const std::int32_t n = std::int32_t{1} << bits;
+    const std::vector<std::int32_t>* windows = nullptr;
+    const q15::tables& t = tables_of(n, &windows);
+    const auto shaped = shape(kind, static_cast<std::size_t>(n), std::min(peak, 32764.0), false);
+    for (int window = 0; window < 4; ++window) {
+        SCOPED_TRACE(window_names[window]);
+        std::vector<q15::complex16> x;
+        for (const auto& v : shaped) {
+            x.push_back({static_cast<std::int16_t>(v.real()), static_cast<std::int16_t>(v.imag())});
+        }
+        if (window > 0) {
+            q15::apply_window(x, windows[window - 1]);
+        }
+        std::vector<std::complex<double>> input;
+        for (const auto& v : x) {
+            input.emplace_back(v.re, v.im);
+        }
+        q15::reorder(x, t);
+        q15::forward(x, t);
+        EXPECT_LE(worst_error(x, input), error_bound(static_cast<std::size_t>(n)));
+    }
+}
+
+TEST_P(Q15Model, RealTransformIsTheDftOverNWithinTheBound) {
+    const auto [bits, kind, peak] = GetParam();
+    const std::int32_t n = std::int32_t{1} << bits;
+    const std::vector<std::int32_t>* windows = nullptr;
+    const q15::tables& t = tables_of(n, &windows);
+    const auto shaped = shape(kind, static_cast<std::size_t>(n), peak, true);
+    for (int window = 0; window < 4; ++window) {
+        SCOPED_TRACE(window_names[window]);
+        std::vector<std::int16_t> x;
+        for (const auto& v : shaped) {
+            x.push_back(static_cast<std::int16_t>(v.real()));
+        }
+        if (window > 0) {
+            q15::apply_window(x, windows[window - 1]);
+        }
+        const std::vector<std::complex<double>> input(x.begin(), x.end());
+        const auto bins = q15::real_forward(x, t);
+        ASSERT_EQ(bins.size(), static_cast<std::size_t>(n / 2 + 1));
+        EXPECT_LE(worst_error(bins, input), error_bound(static_cast<std::size_t>(n)));
+    }
+}
+
+// The inverse undoes the forward transform, to within the rounding of both:
+// the forward transform keeps 16 bits of DFT / N, and the inverse adds up N
+// of its bins, so the lost fractions come back about sqrt(N) times as large.
+// Measured here at most 14 LSB at N = 64, 36 at 256, 61 at 1024 and 953 at
+// 16384, against bounds of 48, 128, 320 and 1792.
+double round_trip_bound(std::int32_t n) { return std::sqrt(double(n)) * std::log2(double(n)); }
+TEST_P(Q15Model, InverseReturnsTheInputWithinTheRoundTripBound) {
+    const auto [bits, kind, peak] = GetParam();
+    const std::int32_t n = std::int32_t{1} << bits;
+    const q15::tables& t = tables_of(n);
+    const auto shaped = shape(kind, static_cast<std::size_t>(n), std::min(peak, 32764.0), false);
+    std::vector<q15::complex16> x;
+    for (const auto& v : shaped) {
+        x.push_back({static_cast<std::int16_t>(v.real()), static_cast<std::int16_t>(v.imag())});
+    }
+    auto y = x;
+    q15::reorder(y, t);
+    q15::forward(y, t);
+    q15::reorder(y, t);
+    q15::inverse(y, t);
+    double worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        worst = std::max({worst, std::abs(double(y[i].re) - x[i].re), std::abs(double(y[i].im) - x[i].im)});
+    }
+    EXPECT_LE(worst, round_trip_bound(n));
+}
+
+std::vector<accuracy_case> accuracy_cases() {
+    std::vector<accuracy_case> cases;
+    for (const int bits : {2, 6, 8, 10, 14}) {
+        for (const signal kind : {signal::tone, signal::two_tones_and_noise}) {
+            for (const double peak : {32767.0, 16383.0}) {
+                cases.push_back({bits, kind, peak});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesSignalsAndScales, Q15Model, testing::ValuesIn(accuracy_cases()),
+                         [](const auto& info) { return case_name(info.param); });
+
+// floor(sqrt(re^2 + im^2)), exactly, at the edges of the 16-bit range and
+// of the square roots.
+TEST(Q15ModelMagnitude, IsTheFloorOfTheExactLength) {
+    const q15::complex16 bins[] = {{0, 0},      {1, 0},          {0, -1},        {3, 4},
+                                   {-3, -4},    {1, 1},          {32767, 32767}, {-32768, -32768},
+                                   {-32768, 0}, {32767, -32768}, {23170, 23170}, {23171, 23170},
+                                   {181, 181},  {255, 256},      {-12345, 6789}, {16384, 0}};
+    const auto lengths = q15::magnitude({std::begin(bins), std::end(bins)});
+    ASSERT_EQ(lengths.size(), std::size(bins));
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const std::uint64_t square =
+            std::uint64_t(std::int64_t{bins[i].re} * bins[i].re) + std::uint64_t(std::int64_t{bins[i].im} * bins[i].im);
+        const std::uint64_t root = lengths[i];
+        EXPECT_LE(root * root, square) << bins[i].re << ' ' << bins[i].im;
+        EXPECT_GT((root + 1) * (root + 1), square) << bins[i].re << ' ' << bins[i].im;
+    }
+}
+
+}  // namespace
+}  // namespace fft_tables
