@@ -1,7 +1,8 @@
-// The files in their real client: the AVR example FFT includes them as they
-// are, avra assembles it, simavr runs it on a simulated ATmega2560, and the
-// bins it sends on its serial port must be exactly those the host example
-// q15-fft computes from the same files.
+// The files in their real client: the AVR FFT library's demonstration
+// includes them as they are, avra assembles it, simavr runs it on a
+// simulated ATmega2560 or ATmega328P, and the bins it sends on its serial
+// port must be exactly those the host example q15-fft computes from the
+// same files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,12 +32,16 @@ using support::window_names;
 // kept in the directory. avra writes, and on an error removes, its outputs
 // beside the source it assembles: the source is copied into the scratch
 // directory first, so that nothing in the source tree is touched.
-program_run assemble(const scratch_directory& dir, std::int32_t n, int window, std::int32_t k) {
-    std::filesystem::copy_file(FFT_TABLES_AVR_FFT_SOURCE, dir / "fft.asm",
-                               std::filesystem::copy_options::overwrite_existing);
+program_run assemble(const scratch_directory& dir, std::int32_t n, int window, std::int32_t k, int chip = 2560,
+                     bool real = false) {
+    for (const char* source : {"fft.asm", "fft.inc", "serial.inc"}) {
+        std::filesystem::copy_file(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / source, dir / source,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     return run_program(FFT_TABLES_AVRA,
                        {"-I", dir.path().string(), "-D", "FFT_N=" + std::to_string(n), "-D",
-                        "FFT_WINDOW=" + std::to_string(window), "-D", "FFT_TONE=" + std::to_string(k), "-e",
+                        "FFT_WINDOW=" + std::to_string(window), "-D", "FFT_TONE=" + std::to_string(k), "-D",
+                        "FFT_MCU=" + std::to_string(chip), "-D", "FFT_REAL=" + std::to_string(real), "-e",
                         (dir / "fft.eep.hex").string(), "-d", (dir / "fft.obj").string(), "-o", "fft.hex", "fft.asm"},
                        dir.path());
 }
@@ -62,36 +67,46 @@ struct avr_case {
     int bits;
     int window;  // 0 none, then Hanning, Hamming, Blackman
     std::int32_t k;
+    int chip = 2560;  // or 328
+    bool real = false;
 };
 
-void PrintTo(const avr_case& c, std::ostream* out) {
-    *out << "N=" << (1 << c.bits) << ' ' << window_names[c.window] << " K=" << c.k;
+std::string case_name(const avr_case& c) {
+    return (c.chip == 2560 ? "" : "m328_") + std::string(c.real ? "real_" : "") + "N" + std::to_string(1 << c.bits) +
+           "_" + window_names[c.window] + "_K" + std::to_string(c.k);
 }
+
+void PrintTo(const avr_case& c, std::ostream* out) { *out << case_name(c); }
 
 class AvrFft : public testing::TestWithParam<avr_case> {};
 
 TEST_P(AvrFft, SendsTheHostExamplesBins) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
-    const auto [bits, window, k] = GetParam();
+    const auto [bits, window, k, chip, real] = GetParam();
     const std::int32_t n = std::int32_t{1} << bits;
+    const std::int32_t bins = real ? n / 2 + 1 : n;
     scratch_directory dir;
     ASSERT_EQ(run_program({std::to_string(n)}, dir.path()).status, 0);
-    const auto host = run_program(built_program("q15-fft"), {window_names[window], std::to_string(k)}, dir.path());
+    std::vector<std::string> arguments = {window_names[window], std::to_string(k)};
+    if (real) {
+        arguments.insert(arguments.begin(), "real");
+    }
+    const auto host = run_program(built_program("q15-fft"), arguments, dir.path());
     ASSERT_EQ(host.status, 0) << host.err;
 
-    ASSERT_TRUE(support::assembled_cleanly(assemble(dir, n, window, k)));
+    ASSERT_TRUE(support::assembled_cleanly(assemble(dir, n, window, k, chip, real)));
 
-    const auto simulated =
-        run_program(FFT_TABLES_SIMAVR, {"-m", "atmega2560", "-f", "16000000", "fft.hex"}, dir.path());
+    const auto simulated = run_program(
+        FFT_TABLES_SIMAVR, {"-m", chip == 328 ? "atmega328p" : "atmega2560", "-f", "16000000", "fft.hex"}, dir.path());
     ASSERT_EQ(simulated.status, 0) << simulated.out << simulated.err;
     auto sent = support::serial_lines(simulated.err);
-    ASSERT_EQ(sent.size(), static_cast<std::size_t>(n) + 1) << simulated.err;
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(bins) + 1) << simulated.err;
     EXPECT_TRUE(is_cycle_count(sent.back())) << sent.back();
     sent.pop_back();
     const auto expected = split_lines(host.out);
-    ASSERT_EQ(expected.size(), static_cast<std::size_t>(n));
-    for (std::int32_t bin = 0; bin < n; ++bin) {
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(bins));
+    for (std::int32_t bin = 0; bin < bins; ++bin) {
         ASSERT_EQ(sent[bin], expected[bin]) << "bin " << bin;
     }
 }
@@ -99,7 +114,8 @@ TEST_P(AvrFft, SendsTheHostExamplesBins) {
 // Every window at sizes whose rows end in a comma (4, 8), with two twiddles
 // or more per stage (64), and up to the largest the SRAM holds (1024); tones
 // at 1, past the quarter and at N - 1, the mirror image of 1 (for N = 4, K
-// = 0: the constant).
+// = 0: the constant). The real transform, and both on the ATmega328P, up to
+// the largest each holds, one tone a window.
 std::vector<avr_case> avr_cases() {
     std::vector<avr_case> cases;
     for (const int bits : {2, 3, 6, 8, 10}) {
@@ -110,13 +126,26 @@ std::vector<avr_case> avr_cases() {
             }
         }
     }
+    struct chip_mode {
+        int chip;
+        bool real;
+        std::initializer_list<int> sizes;
+    };
+    for (const auto& [chip, real, sizes] : {chip_mode{2560, true, {2, 3, 6, 8, 11}}, chip_mode{328, false, {2, 3, 6, 8}},
+                                            chip_mode{328, true, {2, 3, 6, 9}}}) {
+        for (const int bits : sizes) {
+            const std::int32_t n = std::int32_t{1} << bits;
+            for (int window = 0; window < 4; ++window) {
+                const std::int32_t tones[] = {1, (n / 4 + 3) % n, n - 1, n / 2};
+                cases.push_back({bits, window, tones[window], chip, real});
+            }
+        }
+    }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesWindowsAndTones, AvrFft, testing::ValuesIn(avr_cases()), [](const auto& info) {
-    return "N" + std::to_string(1 << info.param.bits) + "_" + window_names[info.param.window] + "_K" +
-           std::to_string(info.param.k);
-});
+INSTANTIATE_TEST_SUITE_P(SizesWindowsAndTones, AvrFft, testing::ValuesIn(avr_cases()),
+                         [](const auto& info) { return case_name(info.param); });
 
 // The program finds its tables by the labels before the three files; files
 // of another N would be read in the wrong places, so it refuses them.

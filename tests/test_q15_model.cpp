@@ -15,6 +15,7 @@
 #include "support/generated_tables.hpp"
 #include "support/reference_fft.hpp"
 #include "support/scratch.hpp"
+#include "support/signals.hpp"
 
 namespace fft_tables {
 namespace {
@@ -22,6 +23,8 @@ namespace {
 using support::generate_tables;
 using support::generated_tables;
 using support::scratch_directory;
+using support::shape;
+using support::signal;
 using support::window_names;
 
 // The largest error of a bin, in LSB of either part, against the exact DFT
@@ -54,46 +57,6 @@ const q15::tables& tables_of(std::int32_t n, const std::vector<std::int32_t>** w
     return found->tables;
 }
 
-// A fixed pseudo-random sequence in [-1, 1), the same on every platform.
-class noise {
-public:
-    double next() {
-        state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-        return static_cast<double>(state_ >> 11) / 4503599627370496.0 - 1.0;
-    }
-
-private:
-    std::uint64_t state_ = 2026;
-};
-
-enum class signal { tone, two_tones_and_noise };
-
-// Complex samples of largest magnitude `peak`: the tone e^(2 pi j 37 n / N)
-// (on bin 37 mod N), or tones at bins 40.3 and 121.7 (mod N), the second
-// 30 dB down, with noise 50 dB down in both parts.
-std::vector<std::complex<double>> shape(signal kind, std::size_t n, double peak, bool real) {
-    const double pi = std::acos(-1.0);
-    noise random;
-    std::vector<std::complex<double>> x(n);
-    double largest = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = 2 * pi * static_cast<double>(i) / static_cast<double>(n);
-        std::complex<double> v;
-        if (kind == signal::tone) {
-            v = std::polar(1.0, t * 37);
-        } else {
-            v = std::polar(1.0, t * 40.3) + std::polar(0.0316, t * 121.7 + 1) +
-                0.00316 * std::complex<double>(random.next(), random.next());
-        }
-        x[i] = real ? std::complex<double>(v.real(), 0) : v;
-        largest = std::max(largest, std::abs(x[i]));
-    }
-    for (auto& v : x) {
-        v = {std::trunc(v.real() * peak / largest), std::trunc(v.imag() * peak / largest)};
-    }
-    return x;
-}
-
 double worst_error(const std::vector<q15::complex16>& bins, const std::vector<std::complex<double>>& input) {
     const auto exact = support::reference_dft(input);
     const double n = static_cast<double>(input.size());
@@ -112,11 +75,13 @@ struct accuracy_case {
 };
 
 void PrintTo(const accuracy_case& c, std::ostream* out) {
-    *out << "N=" << (1 << c.bits) << (c.kind == signal::tone ? " tone" : " two tones and noise") << " peak " << c.peak;
+    const char* const kinds[] = {" tone", " two tones and noise", " at the range's edges"};
+    *out << "N=" << (1 << c.bits) << kinds[static_cast<int>(c.kind)] << " peak " << c.peak;
 }
 
 std::string case_name(const accuracy_case& c) {
-    return "N" + std::to_string(1 << c.bits) + (c.kind == signal::tone ? "_tone_" : "_two_tones_and_noise_") +
+    const char* const kinds[] = {"_tone_", "_two_tones_and_noise_", "_at_the_range_edges_"};
+    return "N" + std::to_string(1 << c.bits) + kinds[static_cast<int>(c.kind)] +
            (c.peak > 20000 ? "full_scale" : "half_scale");
 }
 
@@ -181,7 +146,8 @@ TEST_P(Q15Model, InverseReturnsTheInputWithinTheRoundTripBound) {
     const auto [bits, kind, peak] = GetParam();
     const std::int32_t n = std::int32_t{1} << bits;
     const q15::tables& t = tables_of(n);
-    const auto shaped = shape(kind, static_cast<std::size_t>(n), std::min(peak, 32764.0), false);
+    // The inverse's range: samples within 32767 less the bound of zero.
+    const auto shaped = shape(kind, static_cast<std::size_t>(n), std::min(peak, 32767 - round_trip_bound(n)), false);
     std::vector<q15::complex16> x;
     for (const auto& v : shaped) {
         x.push_back({static_cast<std::int16_t>(v.real()), static_cast<std::int16_t>(v.imag())});
@@ -206,6 +172,7 @@ std::vector<accuracy_case> accuracy_cases() {
                 cases.push_back({bits, kind, peak});
             }
         }
+        cases.push_back({bits, signal::range_edges, 32767.0});
     }
     return cases;
 }

@@ -1,0 +1,237 @@
+// The AVR FFT library's routines, one by one and chained, on a simulated
+// ATmega328P and ATmega2560: every word they leave in the buffer must be
+// the one the host model q15_fft.hpp computes from the same input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "q15_fft.hpp"
+#include "support/avra.hpp"
+#include "support/generated_tables.hpp"
+#include "support/process.hpp"
+#include "support/scratch.hpp"
+#include "support/signals.hpp"
+#include "support/simavr.hpp"
+
+namespace fft_tables {
+namespace {
+
+using support::run_program;
+using support::scratch_directory;
+using support::shape;
+using support::signal;
+using support::window_names;
+
+// The steps of the checking program, in the order it runs them.
+enum step : int {
+    window = 1,
+    reorder = 2,
+    forward = 4,
+    reorder_again = 8,
+    inverse = 16,
+    real_forward = 32,
+    magnitude = 64,
+};
+
+struct library_case {
+    int chip;  // 328 or 2560
+    int bits;
+    bool real;
+    int window;  // 0 none, then Hanning, Hamming, Blackman
+    int steps;
+    signal kind;
+    // The input is the host's forward transform of the signal, as the
+    // inverse and the magnitudes take it.
+    bool spectrum;
+};
+
+std::string case_name(const library_case& c) {
+    const char* const kinds[] = {"tone", "two_tones_and_noise", "range_edges"};
+    const char* const steps[] = {"window", "reorder", "forward", "reorder", "inverse", "real", "magnitude"};
+    std::string name = "m" + std::to_string(c.chip) + "_N" + std::to_string(1 << c.bits) + (c.real ? "_real" : "");
+    for (int bit = 0; bit < 7; ++bit) {
+        if ((c.steps & (1 << bit)) != 0 && !(bit == 3 && (c.steps & reorder) != 0)) {
+            name += std::string("_") + steps[bit];
+        }
+    }
+    return name + (c.window > 0 ? std::string("_") + window_names[c.window] : "") + "_" + kinds[static_cast<int>(c.kind)];
+}
+
+void PrintTo(const library_case& c, std::ostream* out) { *out << case_name(c); }
+
+// The buffer's words as the host model leaves them after the case's steps.
+std::vector<std::int16_t> host_steps(const library_case& c, const support::generated_tables& files,
+                                     std::vector<std::int16_t> words) {
+    const q15::tables t{files.bit_reversal, files.sine, files.cosine};
+    const std::size_t n = std::size_t{1} << c.bits;
+    auto as_complex = [&](std::size_t count) {
+        std::vector<q15::complex16> x(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            x[i] = {words[2 * i], words[2 * i + 1]};
+        }
+        return x;
+    };
+    auto store = [&](const std::vector<q15::complex16>& x) {
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            words[2 * i] = x[i].re;
+            words[2 * i + 1] = x[i].im;
+        }
+    };
+    if ((c.steps & window) != 0) {
+        if (c.real) {
+            std::vector<std::int16_t> x(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(n));
+            q15::apply_window(x, files.windows[c.window - 1]);
+            std::copy(x.begin(), x.end(), words.begin());
+        } else {
+            auto x = as_complex(n);
+            q15::apply_window(x, files.windows[c.window - 1]);
+            store(x);
+        }
+    }
+    for (const int s : {reorder, forward, reorder_again, inverse}) {
+        if ((c.steps & s) != 0) {
+            auto x = as_complex(n);
+            s == forward ? q15::forward(x, t) : s == inverse ? q15::inverse(x, t) : q15::reorder(x, t);
+            store(x);
+        }
+    }
+    if ((c.steps & real_forward) != 0) {
+        store(q15::real_forward({words.begin(), words.begin() + static_cast<std::ptrdiff_t>(n)}, t));
+    }
+    if ((c.steps & magnitude) != 0) {
+        const auto lengths = q15::magnitude(as_complex(c.real ? n / 2 + 1 : n));
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            words[i] = static_cast<std::int16_t>(lengths[i]);
+        }
+    }
+    return words;
+}
+
+// The case's input: the buffer's words before the first step.
+std::vector<std::int16_t> input_words(const library_case& c, const support::generated_tables& files) {
+    const std::size_t n = std::size_t{1} << c.bits;
+    // Full scale where the routine's range allows it, half scale for the
+    // inverse's round trip.
+    const double peak = c.real ? 32767 : (c.steps & inverse) != 0 || c.spectrum ? 16383 : 32764;
+    std::vector<std::int16_t> words;
+    for (const auto& v : shape(c.kind, n, peak, c.real)) {
+        words.push_back(static_cast<std::int16_t>(v.real()));
+        if (!c.real) {
+            words.push_back(static_cast<std::int16_t>(v.imag()));
+        }
+    }
+    if (c.real) {
+        words.resize(n + 2);  // room for bin N/2
+    }
+    if (c.spectrum) {
+        library_case transform = c;
+        transform.steps = c.real ? real_forward : reorder | forward;
+        words = host_steps(transform, files, words);
+        if ((c.steps & magnitude) != 0) {
+            // and the magnitudes' edges: the longest bins there are
+            const std::int16_t edges[] = {32767, 32767, -32767, -32767, -32767, 32767, 0, 0, 1, 0, -1, -1, 181, 181};
+            const std::size_t bin_words = c.real ? n + 2 : 2 * n;
+            std::copy_n(std::begin(edges), std::min(std::size(edges), bin_words), words.begin());
+        }
+    }
+    return words;
+}
+
+class AvrLibrary : public testing::TestWithParam<library_case> {};
+
+TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
+    const library_case& c = GetParam();
+    const std::int32_t n = std::int32_t{1} << c.bits;
+    scratch_directory dir;
+    const auto files = support::generate_tables(n, dir.path());
+    ASSERT_EQ(files.n, n);
+    const auto input = input_words(c, files);
+    const auto expected = host_steps(c, files, input);
+    const std::size_t sent = (c.steps & magnitude) != 0 ? (c.real ? n / 2 + 1 : n) : expected.size();
+
+    std::string listing;
+    for (const std::int16_t word : input) {
+        listing += "\t.dw\t" + std::to_string(static_cast<std::uint16_t>(word)) + "\n";
+    }
+    support::write_file(dir / "input.inc", listing);
+    for (const char* source : {"fft.inc", "serial.inc"}) {
+        std::filesystem::copy_file(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / source, dir / source);
+    }
+    std::filesystem::copy_file(FFT_TABLES_AVR_CHECK_SOURCE, dir / "fft_check.asm");
+    std::vector<std::string> arguments = {"-I", dir.path().string()};
+    for (const std::string& define :
+         {"FFT_MCU=" + std::to_string(c.chip), "FFT_N=" + std::to_string(n), "FFT_REAL=" + std::to_string(c.real),
+          "FFT_WINDOW=" + std::to_string(c.window), "FFT_STEPS=" + std::to_string(c.steps),
+          "FFT_SENT=" + std::to_string(sent), "FFT_UNSIGNED=" + std::to_string((c.steps & magnitude) != 0)}) {
+        arguments.insert(arguments.end(), {"-D", define});
+    }
+    arguments.insert(arguments.end(), {"-e", (dir / "fft_check.eep.hex").string(), "-d",
+                                       (dir / "fft_check.obj").string(), "-o", "fft_check.hex", "fft_check.asm"});
+    ASSERT_TRUE(support::assembled_cleanly(run_program(FFT_TABLES_AVRA, arguments, dir.path())));
+
+    const auto simulated = run_program(
+        FFT_TABLES_SIMAVR, {"-m", c.chip == 328 ? "atmega328p" : "atmega2560", "-f", "16000000", "fft_check.hex"},
+        dir.path());
+    ASSERT_EQ(simulated.status, 0) << simulated.err;
+    auto lines = support::serial_lines(simulated.err);
+    ASSERT_EQ(lines.size(), sent + 1) << simulated.err;
+    EXPECT_EQ(lines.back().rfind("cycles ", 0), 0u) << lines.back();
+    for (std::size_t i = 0; i < sent; ++i) {
+        const std::string word = (c.steps & magnitude) != 0 ? std::to_string(static_cast<std::uint16_t>(expected[i]))
+                                                           : std::to_string(expected[i]);
+        ASSERT_EQ(lines[i], word) << "word " << i;
+    }
+}
+
+// Every routine alone and in the chains a program uses, at N = 4 to 1024
+// (complex) and 4 to 2048 (real) where the chip's SRAM holds them; the
+// windows take turns.
+std::vector<library_case> library_cases() {
+    std::vector<library_case> cases;
+    for (const int chip : {328, 2560}) {
+        for (const int bits : {2, 4, 6, 8, 10}) {
+            if (chip == 328 && bits > 8) {
+                continue;
+            }
+            const int w = 1 + (bits / 2) % 3;
+            const int w2 = 1 + (bits / 2 + 1) % 3;
+            const bool no = false;
+            cases.push_back({chip, bits, no, w, window, signal::two_tones_and_noise, no});
+            cases.push_back({chip, bits, no, 0, reorder, signal::tone, no});
+            cases.push_back({chip, bits, no, 0, forward, signal::two_tones_and_noise, no});
+            cases.push_back({chip, bits, no, w2, window | reorder | forward, signal::tone, no});
+            cases.push_back({chip, bits, no, 0, reorder | forward, signal::range_edges, no});
+            cases.push_back({chip, bits, no, 0, reorder_again | inverse, signal::two_tones_and_noise, true});
+            cases.push_back({chip, bits, no, 0, reorder | forward | reorder_again | inverse, signal::tone, no});
+            cases.push_back({chip, bits, no, 0, magnitude, signal::two_tones_and_noise, true});
+        }
+        for (const int bits : {2, 4, 6, 8, 9, 10, 11}) {
+            if ((chip == 328 && bits > 9) || (chip == 2560 && bits == 9)) {
+                continue;
+            }
+            const int w = 1 + (bits / 2) % 3;
+            const bool yes = true;
+            cases.push_back({chip, bits, yes, w, window, signal::range_edges, false});
+            cases.push_back({chip, bits, yes, 0, real_forward, signal::two_tones_and_noise, false});
+            cases.push_back({chip, bits, yes, 1 + (w % 3), window | real_forward, signal::tone, false});
+            cases.push_back({chip, bits, yes, 0, real_forward | magnitude, signal::range_edges, false});
+            cases.push_back({chip, bits, yes, 0, magnitude, signal::tone, true});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, AvrLibrary, testing::ValuesIn(library_cases()),
+                         [](const auto& info) { return case_name(info.param); });
+
+}  // namespace
+}  // namespace fft_tables
