@@ -147,16 +147,57 @@ std::vector<avr_case> avr_cases() {
 INSTANTIATE_TEST_SUITE_P(SizesWindowsAndTones, AvrFft, testing::ValuesIn(avr_cases()),
                          [](const auto& info) { return case_name(info.param); });
 
-// The program finds its tables by the labels before the three files; files
-// of another N would be read in the wrong places, so it refuses them.
-TEST(AvrFftAssembly, RefusesTablesWrittenForAnotherN) {
+// The library finds its tables by the labels before the three files; files
+// of another N would be read in the wrong places, so it refuses them. It
+// refuses a buffer the chip's SRAM cannot hold as well.
+struct refusal_case {
+    const char* name;
+    std::int32_t tables_n;  // the N the tables are written for
+    std::int32_t n;         // the FFT_N assembled
+    int chip;
+    bool real;
+    const char* message;
+};
+
+void PrintTo(const refusal_case& c, std::ostream* out) { *out << c.name; }
+
+const refusal_case refusal_cases[] = {
+    {"tables_for_another_n", 64, 128, 2560, false, "were not written for this FFT_N"},
+    {"complex_512_on_the_atmega328p", 512, 512, 328, false, "does not fit this device's SRAM"},
+    {"real_1024_on_the_atmega328p", 1024, 1024, 328, true, "does not fit this device's SRAM"},
+    {"complex_2048_on_the_atmega2560", 2048, 2048, 2560, false, "does not fit this device's SRAM"},
+};
+
+class AvrFftAssembly : public testing::TestWithParam<refusal_case> {};
+
+TEST_P(AvrFftAssembly, Refuses) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
+    const auto& c = GetParam();
+    scratch_directory dir;
+    ASSERT_EQ(run_program({std::to_string(c.tables_n)}, dir.path()).status, 0);
+    const auto assembled = assemble(dir, c.n, 0, 1, c.chip, c.real);
+    const std::string report = assembled.out + assembled.err;
+    EXPECT_NE(report.find(c.message), std::string::npos) << report;
+    EXPECT_EQ(report.find("Assembly complete with no errors."), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AvrFftAssembly, testing::ValuesIn(refusal_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The README's firmware program, as it stands: 256 ADC samples through the
+// window, the real transform and the magnitudes on an ATmega328P.
+TEST(AvrFftAdcExample, AssemblesCleanly) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
     scratch_directory dir;
-    ASSERT_EQ(run_program({"64"}, dir.path()).status, 0);
-    const auto assembled = assemble(dir, 128, 0, 1);
-    const std::string report = assembled.out + assembled.err;
-    EXPECT_NE(report.find("were not written for this FFT_N"), std::string::npos) << report;
-    EXPECT_EQ(report.find("Assembly complete with no errors."), std::string::npos) << report;
+    ASSERT_EQ(run_program({"256"}, dir.path()).status, 0);
+    for (const char* source : {"adc_spectrum.asm", "fft.inc"}) {
+        std::filesystem::copy_file(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / source, dir / source);
+    }
+    EXPECT_TRUE(support::assembled_cleanly(run_program(
+        FFT_TABLES_AVRA,
+        {"-I", dir.path().string(), "-e", (dir / "adc.eep.hex").string(), "-d", (dir / "adc.obj").string(), "-o",
+         "adc_spectrum.hex", "adc_spectrum.asm"},
+        dir.path())));
 }
 
 }  // namespace
