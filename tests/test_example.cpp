@@ -165,6 +165,21 @@ void overflow_sincos(const fs::path& directory) {
     std::ofstream(directory / "sincos.txt") << "\t;sin(w), cos(w) values for w=<0,pi) for N=64 [fx 1.15]\n"
                                                "\t.dw\t99999999999999999999, 0\n";
 }
+// Every index in range, but not the bit reversal: the real transform,
+// which takes every other entry, would index past its half.
+void identity_bitrev(const fs::path& directory) {
+    std::string items;
+    for (int i = 0; i < 64; ++i) {
+        items += std::to_string(i) + (i % 16 == 15 ? "\n" : ",");
+    }
+    std::string rows;
+    for (std::size_t at = 0; at < items.size();) {
+        const std::size_t end = items.find('\n', at);
+        rows += "\t.dw\t" + items.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    std::ofstream(directory / "bitrev.txt") << "\t;Bit reversion for N=64, word constants\n" << rows << "\t\n";
+}
 void overflow_bitrev(const fs::path& directory) {
     std::ofstream(directory / "bitrev.txt") << "\t;Bit reversion for N=64, word constants\n"
                                                "\t.dw\t0,4611686018427387904*4,\t\n";
@@ -200,6 +215,12 @@ const bad_input_case bad_input_cases[] = {
     {"index_past_the_table",
      index_out_of_range,
      {"none", "1"},
+     nullptr,
+     3,
+     "q15-fft: bitrev.txt and sincos.txt do not"},
+    {"indices_that_are_no_bit_reversal",
+     identity_bitrev,
+     {"real", "none", "1"},
      nullptr,
      3,
      "q15-fft: bitrev.txt and sincos.txt do not"},

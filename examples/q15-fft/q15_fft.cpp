@@ -130,6 +130,22 @@ bool all_within(const table& t, long low, long high) {
 
 std::vector<std::int32_t> as_int32(const table& t) { return {t.items.begin(), t.items.end()}; }
 
+// Whether the table is the bit reversal of log2 N bits: the transforms
+// take every other entry too, which only a true one keeps in range.
+bool is_bit_reversal(const table& t) {
+    const long n = static_cast<long>(t.items.size());
+    for (long i = 0; i < n; ++i) {
+        long reversed = 0;
+        for (long bit = 1, mirror = n / 2; bit < n; bit *= 2, mirror /= 2) {
+            reversed |= (i & bit) != 0 ? mirror : 0;
+        }
+        if (t.items[i] != reversed) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // `count` lines of `per_line` integers in -32767..32767 from standard input;
 // false if there are fewer or more, or one does not fit.
 bool read_samples(std::size_t count, int per_line, std::vector<long>& values) {
@@ -197,7 +213,7 @@ int main(int argc, char** argv) {
     const long n = size_in(bit_reversal.header);
     if (n < 2 || (n & (n - 1)) != 0 || static_cast<long>(bit_reversal.items.size()) != n ||
         size_in(sine_cosine.header) != n || static_cast<long>(sine_cosine.items.size()) != n ||
-        !all_within(bit_reversal, 0, n - 1) || !all_within(sine_cosine, -32767, 32767)) {
+        !is_bit_reversal(bit_reversal) || !all_within(sine_cosine, -32767, 32767)) {
         return fail(3, "bitrev.txt and sincos.txt do not hold complete tables of one size N");
     }
     if (real && n < 4) {
