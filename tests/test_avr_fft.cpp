@@ -131,8 +131,8 @@ std::vector<avr_case> avr_cases() {
         bool real;
         std::initializer_list<int> sizes;
     };
-    for (const auto& [chip, real, sizes] : {chip_mode{2560, true, {2, 3, 6, 8, 11}}, chip_mode{328, false, {2, 3, 6, 8}},
-                                            chip_mode{328, true, {2, 3, 6, 9}}}) {
+    for (const auto& [chip, real, sizes] : {chip_mode{2560, true, {2, 3, 6, 8, 11}},
+                                            chip_mode{328, false, {2, 3, 6, 8}}, chip_mode{328, true, {2, 3, 6, 9}}}) {
         for (const int bits : sizes) {
             const std::int32_t n = std::int32_t{1} << bits;
             for (int window = 0; window < 4; ++window) {
@@ -193,11 +193,11 @@ TEST(AvrFftAdcExample, AssemblesCleanly) {
     for (const char* source : {"adc_spectrum.asm", "fft.inc"}) {
         std::filesystem::copy_file(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / source, dir / source);
     }
-    EXPECT_TRUE(support::assembled_cleanly(run_program(
-        FFT_TABLES_AVRA,
-        {"-I", dir.path().string(), "-e", (dir / "adc.eep.hex").string(), "-d", (dir / "adc.obj").string(), "-o",
-         "adc_spectrum.hex", "adc_spectrum.asm"},
-        dir.path())));
+    EXPECT_TRUE(support::assembled_cleanly(
+        run_program(FFT_TABLES_AVRA,
+                    {"-I", dir.path().string(), "-e", (dir / "adc.eep.hex").string(), "-d", (dir / "adc.obj").string(),
+                     "-o", "adc_spectrum.hex", "adc_spectrum.asm"},
+                    dir.path())));
 }
 
 }  // namespace

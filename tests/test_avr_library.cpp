@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,7 +61,8 @@ std::string case_name(const library_case& c) {
             name += std::string("_") + steps[bit];
         }
     }
-    return name + (c.window > 0 ? std::string("_") + window_names[c.window] : "") + "_" + kinds[static_cast<int>(c.kind)];
+    return name + (c.window > 0 ? std::string("_") + window_names[c.window] : "") + "_" +
+           kinds[static_cast<int>(c.kind)];
 }
 
 void PrintTo(const library_case& c, std::ostream* out) { *out << case_name(c); }
@@ -178,16 +179,16 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
                                        (dir / "fft_check.obj").string(), "-o", "fft_check.hex", "fft_check.asm"});
     ASSERT_TRUE(support::assembled_cleanly(run_program(FFT_TABLES_AVRA, arguments, dir.path())));
 
-    const auto simulated = run_program(
-        FFT_TABLES_SIMAVR, {"-m", c.chip == 328 ? "atmega328p" : "atmega2560", "-f", "16000000", "fft_check.hex"},
-        dir.path());
+    const auto simulated =
+        run_program(FFT_TABLES_SIMAVR,
+                    {"-m", c.chip == 328 ? "atmega328p" : "atmega2560", "-f", "16000000", "fft_check.hex"}, dir.path());
     ASSERT_EQ(simulated.status, 0) << simulated.err;
     auto lines = support::serial_lines(simulated.err);
     ASSERT_EQ(lines.size(), sent + 1) << simulated.err;
     EXPECT_EQ(lines.back().rfind("cycles ", 0), 0u) << lines.back();
     for (std::size_t i = 0; i < sent; ++i) {
         const std::string word = (c.steps & magnitude) != 0 ? std::to_string(static_cast<std::uint16_t>(expected[i]))
-                                                           : std::to_string(expected[i]);
+                                                            : std::to_string(expected[i]);
         ASSERT_EQ(lines[i], word) << "word " << i;
     }
 }

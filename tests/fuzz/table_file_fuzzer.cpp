@@ -30,8 +30,7 @@ void write(const char* name, const std::string& bytes) {
 // away.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char directory[] = "/tmp/q15-fft-fuzz-XXXXXX";
-    if (mkdtemp(directory) == nullptr || chdir(directory) != 0 ||
-        std::freopen("/dev/null", "w", stdout) == nullptr) {
+    if (mkdtemp(directory) == nullptr || chdir(directory) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr) {
         std::perror("q15-fft fuzzer");
         std::abort();
     }

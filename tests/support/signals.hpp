@@ -46,8 +46,7 @@ inline std::vector<std::complex<double>> shape(signal kind, std::size_t n, doubl
             v = std::polar(1.0, t * 40.3) + std::polar(0.0316, t * 121.7 + 1) +
                 0.00316 * std::complex<double>(random.next(), random.next());
         }
-        x[i] = real ? std::complex<double>(kind == signal::range_edges ? (v.real() < 0 ? -1.0 : 1.0) : v.real(), 0)
-                    : v;
+        x[i] = real ? std::complex<double>(kind == signal::range_edges ? (v.real() < 0 ? -1.0 : 1.0) : v.real(), 0) : v;
         largest = std::max(largest, std::abs(x[i]));
     }
     if (kind == signal::range_edges) {
