@@ -30,15 +30,19 @@
 //                 stage rounds, which can lengthen a value by 0.21 LSB.
 //   real_forward  any samples in -32767 .. 32767.
 //   inverse       the output of forward for samples within 32767 - E of
-//                 zero in both parts, E being the round trip's error (see
-//                 the README); the sum is then within 16 bits at every stage.
+//                 zero in both parts, E = sqrt(N) log2 N being the bound of
+//                 the round trip's error; the sums then stay within 16 bits
+//                 at every stage.
+// reorder, and so every transform, takes the table's entries as indices:
+// they must be the bit reversal itself (q15_fft.cpp checks it).
 //
 // The arithmetic. A butterfly of the forward transform takes a, b and the
-// twiddle W = (c - j s) / 32768 and forms p = b (c - j s) exactly in 32 bits.
-// Each output is the exact (a +- p / 32768) / 2 rounded to nearest, once:
-// a' = (a + (p >> 15) + 1) >> 1 is exact because p's bits below 15 can only
-// decide a tie, and b' = a - a' (the difference rounded with ties down) costs
-// a subtraction. Every stage halves, so bin k is the DFT divided by N; the
+// twiddle W = (c - j s) / 32768, c and s rescaled (see `rescaled`), and
+// forms p = b (c - j s) exactly in 32 bits. Each output is the exact
+// (a +- p / 32768) / 2 rounded to nearest, once: a' = (a + (p >> 15) + 1) >> 1
+// is exact, since p's bits below 15 cannot move the floor of
+// (a + 1 + p / 32768) / 2, and b' = a - a' (the difference rounded with ties
+// down) costs a subtraction. Every stage halves, so bin k is the DFT divided by N; the
 // error against a double-precision DFT stays within 0.75 log2 N - 0.5 LSB.
 // (Shifts of negative values are arithmetic on every compiler in use, and
 // C++20 guarantees it.)
@@ -170,15 +174,15 @@ inline void inverse(std::vector<complex16>& x, const tables& t) {
 // The samples, taken in pairs, are N/2 complex samples z[i] = x[2i] + j
 // x[2i+1]. Their first stage quarters instead of halving: z can be as long
 // as 32767 sqrt(2), and a quarter keeps every later stage within 16 bits.
-// Its twiddle is c(0) = 32767, so p = 32767 b and p >> 15 is b, less one
-// where b > 0. The other stages halve as in forward, so Z = DFT(z) / N.
+// Its twiddle is 1 (c(0), rescaled), so each result is (a +- b) / 4. The
+// other stages halve as in forward, so Z = DFT(z) / N.
 //
 // The split pass then makes bins k and N/2 - k from A = Z[k] and B =
 // Z[N/2 - k], with W = c(k) - j s(k) from the table of N:
 //   E = A + conj(B), O = A - conj(B), T = -j W O
 //   X[k] = (E + T) / 2, X[N/2 - k] = conj((E - T) / 2)
 // which is a butterfly of E and T rounded as forward rounds. T is formed
-// exactly, from the 17-bit parts of O (O.re enters negated, as D).
+// exactly, from the 17-bit parts of O (O.re enters negated, as d).
 inline std::vector<complex16> real_forward(const std::vector<std::int16_t>& x, const tables& t) {
     const std::size_t n = x.size() / 2;
     std::vector<complex16> z(n);
