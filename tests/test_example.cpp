@@ -180,6 +180,7 @@ void identity_bitrev(const fs::path& directory) {
     }
     std::ofstream(directory / "bitrev.txt") << "\t;Bit reversion for N=64, word constants\n" << rows << "\t\n";
 }
+void tables_of_two(const fs::path& directory) { ASSERT_EQ(run_program({"2"}, directory).status, 0); }
 void overflow_bitrev(const fs::path& directory) {
     std::ofstream(directory / "bitrev.txt") << "\t;Bit reversion for N=64, word constants\n"
                                                "\t.dw\t0,4611686018427387904*4,\t\n";
@@ -224,6 +225,19 @@ const bad_input_case bad_input_cases[] = {
      nullptr,
      3,
      "q15-fft: bitrev.txt and sincos.txt do not"},
+    {"real_transform_of_two_points",
+     tables_of_two,
+     {"real", "none", "1"},
+     nullptr,
+     1,
+     "q15-fft: the real transform needs N = 4 or more"},
+    {"too_few_real_samples",
+     leave_alone,
+     {"real", "none", "-"},
+     "1\n2\n",
+     3,
+     "q15-fft: standard input does not hold N = 64 lines of an integer"},
+    {"real_sample_as_a_pair", leave_alone, {"real", "none", "-"}, "1 0\n", 3, "q15-fft: standard input does not hold"},
     {"too_few_samples", leave_alone, {"none", "-"}, "1 0\n2 0\n", 3, "q15-fft: standard input does not hold N = 64"},
     {"sample_out_of_range", leave_alone, {"none", "-"}, "32768 0\n", 3, "q15-fft: standard input does not hold"},
     {"sample_not_a_pair", leave_alone, {"none", "-"}, "1\n", 3, "q15-fft: standard input does not hold"},
