@@ -34,7 +34,7 @@ using support::window_names;
 // directory first, so that nothing in the source tree is touched.
 program_run assemble(const scratch_directory& dir, std::int32_t n, int window, std::int32_t k, int chip = 2560,
                      bool real = false) {
-    for (const char* source : {"fft.asm", "fft.inc", "serial.inc"}) {
+    for (const char* source : {"fft.asm", "board.inc", "fft.inc", "serial.inc"}) {
         std::filesystem::copy_file(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / source, dir / source,
                                    std::filesystem::copy_options::overwrite_existing);
     }

@@ -164,7 +164,7 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
         listing += "\t.dw\t" + std::to_string(static_cast<std::uint16_t>(word)) + "\n";
     }
     support::write_file(dir / "input.inc", listing);
-    for (const char* source : {"fft.inc", "serial.inc"}) {
+    for (const char* source : {"board.inc", "fft.inc", "serial.inc"}) {
         std::filesystem::copy_file(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / source, dir / source);
     }
     std::filesystem::copy_file(FFT_TABLES_AVR_CHECK_SOURCE, dir / "fft_check.asm");

@@ -7,7 +7,8 @@
 ;   simavr -m atmega2560 -f 16000000 fft.hex     (or -m atmega328p)
 ;
 ; (avra also writes fft.eep.hex and fft.obj beside fft.asm, unless told
-; otherwise with -e and -d; fft.inc and serial.inc are found beside it.)
+; otherwise with -e and -d; give it the directory of board.inc, serial.inc
+; and fft.inc with -I too.)
 ;
 ; W is 0 for no window, 1 Hanning, 2 Hamming, 3 Blackman; 0 <= K < N.
 ; FFT_MCU is 2560 (the default) or 328. The program makes the complex tone
@@ -23,18 +24,7 @@
 ; N is 2 to 256 (complex) or 4 to 512 (real) on the ATmega328P, 2 to 1024
 ; or 4 to 2048 on the ATmega2560.
 
-.ifndef FFT_MCU
-.equ FFT_MCU = 2560
-.endif
-.if FFT_MCU == 328
-.include "m328Pdef.inc"
-.equ SERIAL_VECTOR = UDREaddr
-.elif FFT_MCU == 2560
-.include "m2560def.inc"
-.equ SERIAL_VECTOR = UDRE0addr
-.else
-.error "FFT_MCU must be 328 (ATmega328P) or 2560 (ATmega2560)"
-.endif
+.include "board.inc"
 
 .ifndef FFT_N
 .error "FFT_N is not defined: assemble with -D FFT_N=<N>"
@@ -51,39 +41,6 @@
 .ifndef FFT_REAL
 .equ FFT_REAL = 0
 .endif
-
-.dseg
-overflows:      .byte 1         ; Timer1 overflows while the FFT runs
-
-; @0 vectors of interrupts that are never enabled, written out rather than
-; skipped with .org: simavr loads a HEX image only if it has no gap.
-.macro unused_vectors
-.if @0 > 0
-        jmp     stop
-        unused_vectors @0 - 1
-.endif
-.endmacro
-
-.cseg
-.org 0
-        jmp     main
-        unused_vectors OVF1addr / 2 - 1
-        jmp     timer1_overflow
-        unused_vectors (SERIAL_VECTOR - OVF1addr) / 2 - 1
-        jmp     serial_data_empty
-        unused_vectors (INT_VECTORS_SIZE - SERIAL_VECTOR) / 2 - 1
-
-timer1_overflow:
-        push    r16
-        in      r16, SREG
-        push    r16
-        lds     r16, overflows
-        inc     r16
-        sts     overflows, r16
-        pop     r16
-        out     SREG, r16
-        pop     r16
-        reti
 
 ; The half of sine and cosine from the table for m in r25:r24, divided by 2
 ; toward zero, as C divides: s in r19:r18, c in r17:r16. The table holds
@@ -167,35 +124,14 @@ tone:
 .endif
 
 ; The transform, timed.
-        sts     overflows, r1
-        sts     TCNT1H, r1
-        sts     TCNT1L, r1
-        ldi     r16, 1 << TOV1  ; a stale overflow flag would count once more
-        out     TIFR1, r16
-        ldi     r16, 1 << TOIE1
-        sts     TIMSK1, r16
-        sei
-        ldi     r16, 1 << CS10  ; count every CPU cycle
-        sts     TCCR1B, r16
+        cycles_start
 .if FFT_REAL
         rcall   fft_real_forward
 .else
         rcall   fft_reorder
         rcall   fft_forward
 .endif
-; Read with interrupts off, before the timer stops (simavr clears a stopped
-; counter). An overflow still pending in the flag is counted if it came
-; before the reading, which is then small.
-        cli
-        lds     r16, TCNT1L     ; latches the high byte
-        lds     r17, TCNT1H
-        sts     TCCR1B, r1
-        lds     r18, overflows
-        sbis    TIFR1, TOV1
-        rjmp    overflows_counted
-        sbrs    r17, 7
-        inc     r18
-overflows_counted:
+        cycles_stop
         push    r16
         push    r17
         push    r18
@@ -218,31 +154,11 @@ print_bin:
         cpc     YH, r16
         brne    print_bin
 
-        ldi     ZL, low(2 * cycles_text)
-        ldi     ZH, high(2 * cycles_text)
-print_text:
-        lpm     r16, Z+
-        tst     r16
-        breq    print_cycles
-        rcall   put_char
-        rjmp    print_text
-print_cycles:
         pop     r18
         pop     r17
         pop     r16
-        rcall   put_unsigned
-        ldi     r16, 10
-        rcall   put_char
-; Idle, not power-down: the USART goes on to send the last byte.
-stop:
-        cli
-        ldi     r16, 1 << SE
-        out     SMCR, r16
-        sleep                   ; with interrupts off: for good
+        rcall   send_cycles
         rjmp    stop
-
-cycles_text:
-        .db     "cycles ", 0
 
 .include "serial.inc"
 .include "fft.inc"
