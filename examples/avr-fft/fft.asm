@@ -91,12 +91,7 @@ halve_positive:
         ret
 
 main:
-        ldi     r16, low(RAMEND)
-        out     SPL, r16
-        ldi     r16, high(RAMEND)
-        out     SPH, r16
-        clr     r1
-        rcall   serial_init
+        board_start
 
 ; The tone, m = K n mod N in r25:r24.
         ldi     YL, low(fft_buffer)
@@ -132,9 +127,6 @@ tone:
         rcall   fft_forward
 .endif
         cycles_stop
-        push    r16
-        push    r17
-        push    r18
 
         ldi     YL, low(fft_buffer)
         ldi     YH, high(fft_buffer)
@@ -154,11 +146,7 @@ print_bin:
         cpc     YH, r16
         brne    print_bin
 
-        pop     r18
-        pop     r17
-        pop     r16
-        rcall   send_cycles
-        rjmp    stop
+        rjmp    finish
 
 .include "serial.inc"
 .include "fft.inc"

@@ -27,12 +27,7 @@
 
 .cseg
 main:
-        ldi     r16, low(RAMEND)
-        out     SPL, r16
-        ldi     r16, high(RAMEND)
-        out     SPH, r16
-        clr     r1
-        rcall   serial_init
+        board_start
         ldi     ZL, low(2 * fft_input)
         ldi     ZH, high(2 * fft_input)
         ldi     YL, low(fft_buffer)
@@ -54,9 +49,6 @@ copy:
         step    32, fft_real_forward
         step    64, fft_magnitude
         cycles_stop
-        push    r16
-        push    r17
-        push    r18
 
         ldi     YL, low(fft_buffer)
         ldi     YH, high(fft_buffer)
@@ -76,11 +68,7 @@ send_word:
         cpc     YH, r16
         brne    send_word
 
-        pop     r18
-        pop     r17
-        pop     r16
-        rcall   send_cycles
-        rjmp    stop
+        rjmp    finish
 
 .include "serial.inc"
 .include "fft.inc"
