@@ -17,11 +17,14 @@
 #include "support/scratch.hpp"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -65,10 +68,54 @@ TEST(ProgramOddNames, HardLinkToTheOldFileKeepsTheOldContent) {
 // Filled in before the fork: the child may only make system calls.
 uid_t unprivileged_user = 0;
 gid_t unprivileged_group = 0;
+gid_t unprivileged_extra_group = 0;  // a supplementary group, or 0 for none
 
 bool become_unprivileged() {
-    return setgroups(0, nullptr) == 0 && setgid(unprivileged_group) == 0 && setuid(unprivileged_user) == 0;
+    const gid_t groups[] = {unprivileged_extra_group};
+    return setgroups(unprivileged_extra_group != 0 ? 1 : 0, groups) == 0 && setgid(unprivileged_group) == 0 &&
+           setuid(unprivileged_user) == 0;
 }
+
+// The user "nobody", for runs that root's rights would make meaningless;
+// false where there is none.
+bool find_nobody() {
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) {
+        return false;
+    }
+    unprivileged_user = nobody->pw_uid;
+    unprivileged_group = nobody->pw_gid;
+    return true;
+}
+
+// A copy of the program that nobody may run: the build directory may be one
+// only root can enter.
+struct program_for_nobody {
+    scratch_directory bin;
+    fs::path path = bin / "fft-tables";
+    program_for_nobody() { fs::copy_file(support::program_path(), path); }
+};
+
+// An advisory lock held by the test itself, as a live run would hold it.
+class held_lock {
+public:
+    held_lock(const fs::path& path, int flags) : fd_(open(path.c_str(), flags | O_CLOEXEC, 0644)) {
+        EXPECT_GE(fd_, 0) << path;
+        EXPECT_EQ(flock(fd_, LOCK_EX), 0) << path;
+    }
+    ~held_lock() { release(); }
+    held_lock(const held_lock&) = delete;
+    held_lock& operator=(const held_lock&) = delete;
+    void release() {
+        if (fd_ >= 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+};
 #endif
 
 // Root may write any file, so where the test runs as root the program runs
@@ -84,18 +131,14 @@ TEST(ProgramOddNames, ReadOnlyFileIsRefusedAndLeftAsItWas) {
     run = run_program({"64"}, dir.path());
 #else
     if (geteuid() == 0) {
-        const passwd* nobody = getpwnam("nobody");
-        if (nobody == nullptr) {
+        if (!find_nobody()) {
             GTEST_SKIP() << "running as root, and there is no user nobody to run the program as";
         }
-        unprivileged_user = nobody->pw_uid;
-        unprivileged_group = nobody->pw_gid;
-        // nobody must be able to write the directory and to run the program,
-        // which may lie in a directory only root can enter.
+        // nobody must be able to write the directory.
         fs::permissions(dir.path(), fs::perms::all);
-        scratch_directory bin;
-        fs::copy_file(support::program_path(), bin / "fft-tables");
-        run = run_program(bin / "fft-tables", {"64"}, dir.path(), become_unprivileged);
+        const program_for_nobody program;
+        unprivileged_extra_group = 0;
+        run = run_program(program.path, {"64"}, dir.path(), become_unprivileged);
     } else {
         run = run_program({"64"}, dir.path());
     }
@@ -170,6 +213,111 @@ TEST(ProgramOddNames, ReplacedFileKeepsItsPermissionBitsNewFileFollowsTheUmask) 
     EXPECT_EQ(status.st_mode & 07777, 0604u);
     ASSERT_EQ(stat((dir / "bitrev.txt").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// ---------------------------------------------------------------- what a replaced file keeps
+
+const char acl_attribute[] = "system.posix_acl_access";
+
+// The access ACL "user::r--, user:<user>:rw-, group::r--, mask::rw-,
+// other::r--" as Linux stores it: little-endian on every architecture.
+std::string acl_letting_write(uid_t user) {
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+        }
+    };
+    put(2, 4);  // the format's version
+    const std::uint32_t undefined_id = 0xffffffff;
+    const std::uint32_t entries[][3] = {
+        {0x01, 4, undefined_id}, {0x02, 6, user},         {0x04, 4, undefined_id},
+        {0x10, 6, undefined_id}, {0x20, 4, undefined_id},
+    };
+    for (const auto& [tag, permissions, id] : entries) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return bytes;
+}
+
+std::string acl_of(const fs::path& path) {
+    char bytes[1024];
+    const ssize_t size = getxattr(path.c_str(), acl_attribute, bytes, sizeof bytes);
+    return size < 0 ? std::string() : std::string(bytes, static_cast<std::size_t>(size));
+}
+
+struct kept_state {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::string acl;
+};
+
+kept_state state_of(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return {status.st_uid, status.st_gid, status.st_mode & 07777, acl_of(path)};
+}
+
+// A root-owned sincos.txt that only its ACL lets `user` write, in group
+// `group`; false where the file system keeps no ACL.
+bool plant_file_with_acl(const fs::path& path, uid_t user, gid_t group) {
+    write_file(path, "older copy");
+    EXPECT_EQ(chown(path.c_str(), 0, group), 0);
+    EXPECT_EQ(chmod(path.c_str(), 0444), 0);
+    const std::string acl = acl_letting_write(user);
+    return setxattr(path.c_str(), acl_attribute, acl.data(), acl.size(), 0) == 0;
+}
+
+// Root can give the new file the old one's owner and group, as well as its
+// permission bits and its ACL.
+TEST(ProgramReplacedFileKeeps, OwnerGroupBitsAndAclAsRoot) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another owner";
+    }
+    scratch_directory dir;
+    ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);  // sincos.txt exists, made by root
+    if (!plant_file_with_acl(dir / "sincos.txt", 4321, 4322)) {
+        GTEST_SKIP() << "this file system keeps no ACL";
+    }
+    ASSERT_EQ(chown((dir / "sincos.txt").c_str(), 4323, 4322), 0);
+    const kept_state before = state_of(dir / "sincos.txt");
+    ASSERT_EQ(run_program({"64"}, dir.path()).status, 0);
+    const kept_state after = state_of(dir / "sincos.txt");
+    EXPECT_EQ(after.owner, 4323u);
+    EXPECT_EQ(after.group, 4322u);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.acl, before.acl);
+    EXPECT_EQ(read_file(dir / "sincos.txt"), complete_files("64").at("sincos.txt"));
+}
+
+// The case of a file shared through its ACL: nobody may write root's file,
+// and the new file, now nobody's, keeps the ACL, the bits and the group,
+// which nobody belongs to.
+TEST(ProgramReplacedFileKeeps, GroupBitsAndAclAsAnotherUser) {
+    if (geteuid() != 0 || !find_nobody()) {
+        GTEST_SKIP() << "needs root, to run the program as nobody";
+    }
+    scratch_directory dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const gid_t shared_group = 4242;
+    if (!plant_file_with_acl(dir / "sincos.txt", unprivileged_user, shared_group)) {
+        GTEST_SKIP() << "this file system keeps no ACL";
+    }
+    const kept_state before = state_of(dir / "sincos.txt");
+    const program_for_nobody program;
+    unprivileged_extra_group = shared_group;
+    const support::program_run run = run_program(program.path, {"64"}, dir.path(), become_unprivileged);
+    unprivileged_extra_group = 0;
+    ASSERT_EQ(run.status, 0) << run.out;
+    const kept_state after = state_of(dir / "sincos.txt");
+    EXPECT_EQ(after.owner, unprivileged_user);
+    EXPECT_EQ(after.group, shared_group);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.acl, before.acl);
+    EXPECT_EQ(read_file(dir / "sincos.txt"), complete_files("64").at("sincos.txt"));
 }
 #endif
 

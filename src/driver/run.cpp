@@ -42,6 +42,7 @@ report run(int argc, const char* const argv[]) {
     // Runs in one directory take turns, so that whichever takes the lock last
     // leaves all three of its files: never a mixture of two sizes.
     const directory_lock lock;
+    remove_stale_staged_files(lock, table_files, table_file_count);
     for (const step& s : steps) {
         switch (s.generate(checked.size->n, checked.size->bits)) {
             case outcome::written:

@@ -14,16 +14,25 @@
 #include <cstring>
 #include <optional>
 
+#include <string>
+#include <vector>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/xattr.h>
+#endif
 #endif
 
 namespace fft_tables {
@@ -34,6 +43,8 @@ namespace {
 // read a flag and a plain buffer, and call unlink.
 char pending_path[path_room];
 volatile std::sig_atomic_t pending = 0;
+// Set while this run holds the lock file, which a handler removes too.
+volatile std::sig_atomic_t holding_lock_file = 0;
 
 int close_stream(std::FILE* stream) {
     // fflush and ferror catch what the stream itself still held back; a failed
@@ -75,6 +86,33 @@ bool copy_path(const char* path, char (&out)[path_room]) {
     }
     std::memcpy(out, path, length + 1);
     return true;
+}
+
+// The hidden name hidden_name_beside gives `name` once create has filled it
+// in: ".", the name, "." and six letters or digits. Nothing else is a staged
+// file of this program's.
+bool is_staged_name_of(const char* entry, const char* name) {
+    const std::size_t length = std::strlen(name);
+    if (entry[0] != '.' || std::strncmp(entry + 1, name, length) != 0 || entry[length + 1] != '.') {
+        return false;
+    }
+    const char* suffix = entry + length + 2;
+    for (int i = 0; i < 6; ++i) {
+        const char c = suffix[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+            return false;
+        }
+    }
+    return suffix[6] == '\0';
+}
+
+bool is_staged_name(const char* entry, const char* const names[], std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (is_staged_name_of(entry, names[i])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 #ifdef _WIN32
@@ -141,8 +179,29 @@ bool find_writable_target(const char* name, char (&target)[path_room]) {
     return attributes == INVALID_FILE_ATTRIBUTES || (attributes & not_a_writable_file) == 0;
 }
 
-// Windows files have no permission bits to carry over.
-bool take_permissions(std::FILE*, const char*) { return true; }
+// Windows files have no permission bits to carry over, but may have an access
+// list of their own, which a renamed file would not bring: the new file gets
+// the old one's, its inherited entries taken afresh from the directory as
+// they would be for the old file. A file system without access lists keeps
+// nothing and the run goes on.
+bool take_permissions(std::FILE*, const char* target, const char* temporary) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(target, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                              &descriptor) != ERROR_SUCCESS) {
+        return true;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+        const SECURITY_INFORMATION which =
+            DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        SetNamedSecurityInfoA(const_cast<char*>(temporary), SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr);
+    }
+    LocalFree(descriptor);
+    return true;
+}
 
 #else
 
@@ -178,6 +237,9 @@ extern "C" void remove_pending_and_end(int signal) {
     if (pending != 0) {
         unlink(pending_path);
     }
+    if (holding_lock_file != 0) {
+        unlink(lock_file_name);
+    }
     // Delivered again as soon as the handler returns, now to end the process,
     // so that whoever started it sees which signal it was.
     std::signal(signal, SIG_DFL);
@@ -189,6 +251,10 @@ std::FILE* create_new(char* path) {
     if (fd < 0) {
         return nullptr;
     }
+    // Held until the process ends, so that a later run's sweep can tell this
+    // file from one whose run is gone. A file system without locks leaves it
+    // unheld; the sweep then only ever runs where the directory is locked.
+    flock(fd, LOCK_EX | LOCK_NB);
     std::FILE* stream = fdopen(fd, "w");
     if (stream == nullptr) {
         close(fd);
@@ -222,27 +288,62 @@ bool find_writable_target(const char* name, char (&target)[path_room]) {
     return S_ISREG(status.st_mode) && access(target, W_OK) == 0;
 }
 
-// The permission bits of the file replaced, or for a new name those fopen
-// would give: 0666 less the umask.
-bool take_permissions(std::FILE* stream, const char* target) {
-    mode_t mode = 0;
+// The owner and group of the file replaced, as far as this process may give
+// them: root may give both, another user only a group of its own.
+void take_owner(int fd, const struct stat& old) {
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            return;  // the process's own group, as for any new file
+        }
+    }
+}
+
+// The replaced file's access ACL, the one extended attribute worth keeping: it
+// can be what lets its users write it at all. Where it cannot be read or set
+// (a file system without ACLs) the new file has the old permission bits only.
+void take_access_acl(int fd, const char* target) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    static const char attribute[] = "system.posix_acl_access";
+    const ssize_t size = getxattr(target, attribute, nullptr, 0);
+    if (size <= 0) {
+        return;
+    }
+    std::vector<char> acl(static_cast<std::size_t>(size));
+    const ssize_t read = getxattr(target, attribute, acl.data(), acl.size());
+    if (read > 0) {
+        fsetxattr(fd, attribute, acl.data(), static_cast<std::size_t>(read), 0);
+    }
+#else
+    (void)fd;
+    (void)target;
+#endif
+}
+
+// What made the replaced file usable: its owner and group where the process
+// may set them, its permission bits and its ACL. A new name gets the bits
+// fopen would give: 0666 less the umask.
+bool take_permissions(std::FILE* stream, const char* target, const char*) {
+    const int fd = fileno(stream);
     struct stat status {};
     if (stat(target, &status) == 0) {
-        mode = status.st_mode & 0777;
-    } else {
-#ifdef __EMSCRIPTEN__
-        // WebAssembly's runtime reports a umask of 0777 that it never applies
-        // to a file it creates: taken at its word, every new file would have
-        // no permission at all. 022 is the umask nearly every system starts
-        // with.
-        const mode_t mask = 022;
-#else
-        const mode_t mask = umask(0);
-        umask(mask);
-#endif
-        mode = 0666 & ~mask;
+        // The owner first: a change of owner may clear permission bits.
+        take_owner(fd, status);
+        if (fchmod(fd, status.st_mode & 0777) != 0) {
+            return false;
+        }
+        take_access_acl(fd, target);
+        return true;
     }
-    return fchmod(fileno(stream), mode) == 0;
+#ifdef __EMSCRIPTEN__
+    // WebAssembly's runtime reports a umask of 0777 that it never applies to
+    // a file it creates: taken at its word, every new file would have no
+    // permission at all. 022 is the umask nearly every system starts with.
+    const mode_t mask = 022;
+#else
+    const mode_t mask = umask(0);
+    umask(mask);
+#endif
+    return fchmod(fd, 0666 & ~mask) == 0;
 }
 
 // Where Linux can swap two names in one step, the new file and the old one
@@ -289,7 +390,7 @@ std::optional<staged_file> stage_file(const char* name) {
         std::memcpy(pending_path, file->temporary, sizeof pending_path);
         pending = 1;
     }
-    if (!take_permissions(file->stream, file->target)) {
+    if (!take_permissions(file->stream, file->target, file->temporary)) {
         discard_staged(*file);
         return std::nullopt;
     }
@@ -374,6 +475,33 @@ directory_lock::~directory_lock() {
     }
 }
 
+bool directory_lock::held() const { return handle_ != 0; }
+
+// A live run's hidden file is open without sharing deletion, so DeleteFile
+// fails on it and only the files of runs that are gone are removed.
+void remove_stale_staged_files(const directory_lock& lock, const char* const names[], std::size_t count) {
+    if (!lock.held()) {
+        return;
+    }
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA(".*", &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    std::vector<std::string> stale;
+    do {
+        constexpr DWORD not_a_plain_file =
+            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
+        if ((found.dwFileAttributes & not_a_plain_file) == 0 && is_staged_name(found.cFileName, names, count)) {
+            stale.emplace_back(found.cFileName);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    for (const std::string& name : stale) {
+        DeleteFileA(name.c_str());
+    }
+}
+
 #else
 
 void remove_staged_file_on_signals() {
@@ -388,18 +516,119 @@ void remove_staged_file_on_signals() {
     }
 }
 
+namespace {
+
+bool lock_exclusively(int fd) {
+    int result = 0;
+    while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return result == 0;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The lock file of a directory that cannot be opened for reading, which needs
+// only the right to write and search it. Its holder removes it before letting
+// go, so a run that waited may hold a file no longer under the name: it then
+// tries again with the file now there.
+int lock_through_file() {
+    for (;;) {
+        const int fd = open(lock_file_name, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0444);
+        if (fd < 0) {
+            return -1;
+        }
+        if (!lock_exclusively(fd)) {
+            close(fd);
+            return -1;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (fstat(fd, &held) == 0 && lstat(lock_file_name, &named) == 0 && same_file(held, named)) {
+            return fd;
+        }
+        close(fd);
+    }
+}
+
+}  // namespace
+
 // flock on the directory itself: no lock file to leave behind, and the lock
 // goes with the descriptor when the process ends.
 directory_lock::directory_lock() : handle_(open(".", O_RDONLY | O_CLOEXEC)) {
     if (handle_ >= 0) {
-        while (flock(static_cast<int>(handle_), LOCK_EX) != 0 && errno == EINTR) {
+        if (!lock_exclusively(static_cast<int>(handle_))) {
+            close(static_cast<int>(handle_));
+            handle_ = -1;
         }
+        return;
     }
+    if (errno != EACCES) {
+        return;
+    }
+    // Signals stay deliverable while the run waits; one that comes before the
+    // flag is set leaves the lock file to the next run, which takes it over.
+    handle_ = lock_through_file();
+    through_file_ = handle_ >= 0;
+    holding_lock_file = through_file_ ? 1 : 0;
 }
 
 directory_lock::~directory_lock() {
     if (handle_ >= 0) {
+        if (through_file_) {
+            const blocked_signals blocked;
+            unlink(lock_file_name);
+            holding_lock_file = 0;
+        }
         close(static_cast<int>(handle_));
+    }
+}
+
+bool directory_lock::held() const {
+#ifdef __EMSCRIPTEN__
+    // WebAssembly's runtime grants every flock without locking anything.
+    return false;
+#else
+    return handle_ >= 0;
+#endif
+}
+
+namespace {
+
+// Removes a hidden file unless a live run holds it: the run that made it holds
+// a lock on it until it ends.
+void remove_unless_held(const char* name) {
+    const int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(name, &named) == 0 && same_file(opened, named)) {
+        unlink(name);
+    }
+    close(fd);
+}
+
+}  // namespace
+
+void remove_stale_staged_files(const directory_lock& lock, const char* const names[], std::size_t count) {
+    if (!lock.held()) {
+        return;
+    }
+    DIR* const directory = opendir(".");
+    if (directory == nullptr) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(directory)) {
+        if (is_staged_name(entry->d_name, names, count)) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    closedir(directory);
+    for (const std::string& name : stale) {
+        remove_unless_held(name.c_str());
     }
 }
 

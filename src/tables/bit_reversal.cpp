@@ -70,7 +70,7 @@ std::uint32_t bit_reverse(std::uint32_t i, int bits) {
 }
 
 outcome generate_bit_reversal(std::int32_t n, int bits) {
-    return write_listing("bitrev.txt", [n, bits](listing_file& file) {
+    return write_listing(table_files[0], [n, bits](listing_file& file) {
         for (const bit_reversal_table& table : bit_reversal_tables) {
             if (n > table.largest_n) {
                 continue;

@@ -3,11 +3,16 @@
 // says how that went; deciding what the run reports is the driver's business.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "listing/outcome.hpp"
 
 namespace fft_tables {
+
+// The files the generators write, in the order they write them.
+inline constexpr const char* table_files[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
+inline constexpr std::size_t table_file_count = sizeof table_files / sizeof table_files[0];
 
 // Index i with its low `bits` bits in reverse order.
 std::uint32_t bit_reverse(std::uint32_t i, int bits);

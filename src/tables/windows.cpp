@@ -8,7 +8,7 @@
 namespace fft_tables {
 
 outcome generate_windows(std::int32_t n, int) {
-    return write_listing("windows.txt", [n](listing_file& file) { return write_windows<fast_sweep>(file, n); });
+    return write_listing(table_files[2], [n](listing_file& file) { return write_windows<fast_sweep>(file, n); });
 }
 
 }  // namespace fft_tables

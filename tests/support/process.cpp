@@ -54,6 +54,13 @@ std::string quote_argument(const std::string& argument) {
     return quoted;
 }
 
+std::wstring utf16(const std::string& utf8) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+}
+
 HANDLE inheritable_file(const std::filesystem::path& path) {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
     return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes, CREATE_ALWAYS,
@@ -73,7 +80,7 @@ HANDLE start(const std::filesystem::path& program, const std::vector<std::string
     }
     HANDLE out = inheritable_file(out_path);
     HANDLE err = inheritable_file(err_path);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
@@ -85,9 +92,11 @@ HANDLE start(const std::filesystem::path& program, const std::vector<std::string
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     const std::string program_name = program.string();
-    const std::string working_directory = directory.string();
-    const BOOL started = CreateProcessA(program_name.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        working_directory.c_str(), &startup, &process);
+    // The arguments are UTF-8, and reach the program as the UTF-16 a user
+    // typing them would give it.
+    std::wstring wide_command_line = utf16(command_line);
+    const BOOL started = CreateProcessW(program.c_str(), wide_command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        directory.c_str(), &startup, &process);
     CloseHandle(out);
     CloseHandle(err);
     if (in != nullptr) {
@@ -113,6 +122,10 @@ int wait_for_program(process_id process) {
     GetExitCodeProcess(handle, &status);
     CloseHandle(handle);
     return static_cast<int>(status);
+}
+
+bool program_has_ended(process_id process) {
+    return WaitForSingleObject(reinterpret_cast<HANDLE>(process), 0) == WAIT_OBJECT_0;
 }
 
 program_run run_program_with_input(const std::filesystem::path& program, const std::vector<std::string>& arguments,
@@ -182,6 +195,14 @@ int wait_for_program(process_id process) {
         throw std::runtime_error("cannot wait for the program");
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool program_has_ended(process_id process) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        throw std::runtime_error("cannot look at the program");
+    }
+    return info.si_pid != 0;
 }
 
 process_id start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory) {

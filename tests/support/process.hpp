@@ -44,6 +44,10 @@ process_id start_program(const std::vector<std::string>& arguments, const std::f
 // ended it.
 int wait_for_program(process_id process);
 
+// Whether a started program has ended, without waiting for it: it is still
+// to be waited for.
+bool program_has_ended(process_id process);
+
 #ifndef _WIN32
 // What the child does just before it becomes the program: a file-size
 // limit, a signal disposition, another user. It runs after the fork, so it
