@@ -3,6 +3,7 @@
 // old complete file or the new complete one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -414,6 +415,50 @@ double run_seconds(const std::string& n, const fs::path& directory) {
 
 void sleep_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// Starts a run of 1048576 and, while it still runs, one of `n`, both through
+// `start(arguments)`, and waits for both: false if the first had already
+// ended once the second was under way, so that they did not overlap.
+// `moment` draws the delay between the two starts.
+template <typename Start, typename Moment>
+bool overlapping_pair(const std::string& n, Start&& start, Moment&& moment) {
+    const support::process_id first = start(std::vector<std::string>{"1048576"});
+    sleep_for(moment());
+    const support::process_id second = start(std::vector<std::string>{n});
+    // Time for the second to reach the lock, well within the first's run.
+    sleep_for(0.002);
+    const bool overlapped = !support::program_has_ended(first);
+    EXPECT_EQ(support::wait_for_program(first), 0);
+    EXPECT_EQ(support::wait_for_program(second), 0);
+    return overlapped;
+}
+
+// Runs pairs until one overlaps; fails if none of a few does.
+template <typename Start, typename Moment>
+void overlapping_pair_retried(const std::string& n, Start&& start, Moment&& moment) {
+    constexpr int attempts = 8;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (overlapping_pair(n, start, moment)) {
+            return;
+        }
+    }
+    ADD_FAILURE() << "the second run never started before the first had ended, in " << attempts << " attempts";
+}
+
+// The three files in `directory` are those of N = 1048576 or all those of the
+// other size.
+void expect_one_size(const fs::path& directory, const std::map<std::string, std::string>& largest,
+                     const std::map<std::string, std::string>& other) {
+    int of_largest = 0;
+    int of_other = 0;
+    for (const char* name : file_names) {
+        const std::string bytes = read_file(directory / name);
+        of_largest += bytes == largest.at(name) ? 1 : 0;
+        of_other += bytes == other.at(name) ? 1 : 0;
+    }
+    EXPECT_TRUE(of_largest == 3 || of_other == 3)
+        << of_largest << " files of N = 1048576 and " << of_other << " of the other size";
+}
+
 // Two runs of different sizes in one directory, the second started while
 // the first writes: both succeed, and the three files are all of one size.
 TEST(ProgramOverlapping, RunsTakeTurnsAndLeaveOneConsistentSet) {
@@ -426,23 +471,138 @@ TEST(ProgramOverlapping, RunsTakeTurnsAndLeaveOneConsistentSet) {
     for (const char* n : other_sizes) {
         SCOPED_TRACE(std::string("N = 1048576 and ") + n);
         const auto other = complete_files(n);
-        const int first = support::start_program({"1048576"}, dir.path());
-        sleep_for(moment(random));
-        const int second = support::start_program({n}, dir.path());
-        EXPECT_EQ(support::wait_for_program(first), 0);
-        EXPECT_EQ(support::wait_for_program(second), 0);
-        int of_largest = 0;
-        int of_other = 0;
-        for (const char* name : file_names) {
-            const std::string bytes = read_file(dir / name);
-            of_largest += bytes == largest.at(name) ? 1 : 0;
-            of_other += bytes == other.at(name) ? 1 : 0;
-        }
-        EXPECT_TRUE(of_largest == 3 || of_other == 3)
-            << of_largest << " files of N = 1048576 and " << of_other << " of the other size";
+        overlapping_pair_retried(
+            n, [&](const std::vector<std::string>& arguments) { return support::start_program(arguments, dir.path()); },
+            [&] { return moment(random); });
+        expect_one_size(dir.path(), largest, other);
         EXPECT_EQ(support::directory_entries(dir.path()), only_the_tables);
     }
 }
+
+#ifndef _WIN32
+// A directory the user may write and search but not read cannot be opened to
+// be locked: the runs lock a file in it instead, and leave no file behind.
+TEST(ProgramOverlapping, InADirectoryThatCannotBeReadRunsStillTakeTurns) {
+    const char* const other_sizes[] = {"16", "256", "4096", "65536"};
+    const bool as_root = geteuid() == 0;
+    if (as_root && !find_nobody()) {
+        GTEST_SKIP() << "running as root, for whom every directory can be read, and there is no user nobody";
+    }
+    unprivileged_extra_group = 0;
+    const support::child_setup setup = as_root ? become_unprivileged : nullptr;
+    const program_for_nobody program;
+    const auto largest = complete_files("1048576");
+    scratch_directory dir;
+    const double duration = run_seconds("1048576", dir.path());
+    for (const char* name : file_names) {
+        fs::remove(dir / name);  // root's, where nobody runs the pairs
+    }
+    std::mt19937 random(333u);
+    std::uniform_real_distribution<double> moment(0.0, duration / 2);
+    const auto unreadable = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                            fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec;
+    for (int pair = 0; pair < 20; ++pair) {
+        const char* const n = other_sizes[pair % 4];
+        SCOPED_TRACE("pair " + std::to_string(pair) + ", N = 1048576 and " + n);
+        const auto other = complete_files(n);
+        fs::permissions(dir.path(), unreadable);
+        overlapping_pair_retried(
+            n,
+            [&](const std::vector<std::string>& arguments) {
+                return support::start_program(program.path, arguments, dir.path(), setup);
+            },
+            [&] { return moment(random); });
+        fs::permissions(dir.path(), fs::perms::all);
+        expect_one_size(dir.path(), largest, other);
+        EXPECT_EQ(support::directory_entries(dir.path()), only_the_tables);
+    }
+}
+#endif
+
+// ---------------------------------------------------------------- hidden files left behind
+
+// Names beside the tables, and whether they are the hidden files of a run of
+// this program that a later run sweeps away.
+struct hidden_name_case {
+    const char* name;
+    bool swept;
+};
+
+const hidden_name_case hidden_name_cases[] = {
+    {".bitrev.txt.Ab3dE9", true},  {".sincos.txt.000000", true},   {".windows.txt.zzZZ99", true},
+    {".bitrev.txt.Ab3dE", false},  {".bitrev.txt.Ab3dE9x", false}, {".bitrev.txt.Ab-dE9", false},
+    {".bitrev.txt.bak", false},    {".bitrev.txt.", false},        {"bitrev.txt.Ab3dE9", false},
+    {".bitrev.txtAb3dE9", false},  {"..bitrev.txt.Ab3dE9", false}, {".other.txt.Ab3dE9", false},
+    {".sincos.txt.Ab3 E9", false}, {".fft-tables.lock", false},    {".windows.txt.Ab3dE9.txt", false},
+};
+
+TEST(ProgramHiddenFiles, ARunSweepsOnlyThisProgramsOwnNames) {
+    scratch_directory dir;
+    std::set<std::string> kept{file_names, file_names + 3};
+    for (const hidden_name_case& c : hidden_name_cases) {
+        write_file(dir / c.name, "someone's file");
+        if (!c.swept) {
+            kept.insert(c.name);
+        }
+    }
+    // Of the program's own pattern, but no regular file.
+    fs::create_directory(dir / ".sincos.txt.dir123");
+    kept.insert(".sincos.txt.dir123");
+#ifndef _WIN32
+    fs::create_symlink("bitrev.txt.Ab3dE9", dir / ".windows.txt.link12");
+    kept.insert(".windows.txt.link12");
+#endif
+    ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);
+    EXPECT_EQ(support::directory_entries(dir.path()), kept);
+    EXPECT_EQ(read_file(dir / "bitrev.txt.Ab3dE9"), "someone's file");
+}
+
+#ifndef _WIN32
+// A run that holds the lock and a hidden file, as a live run does: a second
+// run waits, and removes the hidden file neither while it waits nor once it
+// has the lock, since the file's own lock shows its run is alive. Once that
+// is gone too, the next run sweeps it.
+TEST(ProgramHiddenFiles, ALiveRunsHiddenFileIsNeverRemoved) {
+    scratch_directory dir;
+    const fs::path live = dir / ".bitrev.txt.Live01";
+    held_lock directory_lock(dir.path(), O_RDONLY);
+    held_lock file_lock(live, O_WRONLY | O_CREAT);
+    const support::process_id waiting = support::start_program({"16"}, dir.path());
+    sleep_for(0.3);
+    EXPECT_FALSE(support::program_has_ended(waiting)) << "the run did not wait for the lock";
+    EXPECT_TRUE(fs::exists(live));
+    directory_lock.release();
+    EXPECT_EQ(support::wait_for_program(waiting), 0);
+    EXPECT_TRUE(fs::exists(live));
+    file_lock.release();
+    ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);
+    EXPECT_EQ(support::directory_entries(dir.path()), only_the_tables);
+}
+
+// Runs killed outright leave their hidden files, up to the size of a whole
+// table; the next run clears them all.
+TEST(ProgramHiddenFiles, WhatKilledRunsLeftTheNextRunRemoves) {
+    const auto sixteen = complete_files("16");
+    scratch_directory dir;
+    const double duration = run_seconds("1048576", dir.path());
+    std::mt19937 random(9u);
+    std::uniform_real_distribution<double> moment(duration / 10, duration);
+    std::size_t left = 0;
+    for (int kill_count = 0; kill_count < 40 && left < 3; ++kill_count) {
+        const int process = support::start_program({"1048576"}, dir.path());
+        sleep_for(moment(random));
+        kill(process, SIGKILL);
+        support::wait_for_program(process);
+        left = support::directory_entries(dir.path()).size() - only_the_tables.size();
+    }
+    ASSERT_GE(left, 1u) << "no killed run left a hidden file to sweep";
+    ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);
+    EXPECT_EQ(support::directory_entries(dir.path()), only_the_tables);
+    for (const char* name : file_names) {
+        EXPECT_EQ(read_file(dir / name), sixteen.at(name)) << name;
+    }
+}
+#endif
 
 #ifdef _WIN32
 TEST(ProgramInterrupted, SkippedWindowsHasNoPosixSignals) {
@@ -514,15 +674,23 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramInterrupted, testing::Values(SIGKILL, S
                                                                         : "SIGHUP");
                          });
 
-// A signal that was ignored when the program started stays ignored.
+// A signal that was ignored when the program started stays ignored. The run
+// is held at the directory's lock, so that it is surely still running when
+// the signal comes.
 TEST(ProgramInterruptedIgnored, SigintIgnoredAtTheStartLetsTheRunFinish) {
     scratch_directory dir;
     const double duration = run_seconds("1048576", dir.path());
+    held_lock lock(dir.path(), O_RDONLY);
     const int process =
         support::start_program({"1048576"}, dir.path(), [] { return signal(SIGINT, SIG_IGN) != SIG_ERR; });
-    sleep_for(duration / 2);
+    sleep_for(std::max(0.2, duration));
+    ASSERT_FALSE(support::program_has_ended(process)) << "the run did not wait for the lock";
     kill(process, SIGINT);
+    sleep_for(0.1);
+    EXPECT_FALSE(support::program_has_ended(process)) << "SIGINT ended the run";
+    lock.release();
     EXPECT_EQ(support::wait_for_program(process), 0);
+    EXPECT_EQ(read_file(dir / "bitrev.txt"), complete_files("1048576").at("bitrev.txt"));
 }
 
 #endif

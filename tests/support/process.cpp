@@ -214,6 +214,11 @@ process_id start_program(const std::vector<std::string>& arguments, const std::f
     return start(program_path(), arguments, directory, "/dev/null", "/dev/null", setup);
 }
 
+process_id start_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& directory, child_setup setup) {
+    return start(program, arguments, directory, "/dev/null", "/dev/null", setup);
+}
+
 namespace {
 
 program_run run(const std::filesystem::path& program, const std::vector<std::string>& arguments,

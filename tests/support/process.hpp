@@ -67,6 +67,10 @@ inline program_run run_program(const std::vector<std::string>& arguments, const 
 // Starts the program as start_program does, after `setup`.
 process_id start_program(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
                          child_setup setup);
+
+// Starts `program` so, which may be a copy of the program.
+process_id start_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& directory, child_setup setup);
 #endif
 
 }  // namespace fft_tables::support
