@@ -307,6 +307,13 @@ void prove(const char* path) {
     for (const auto& [key, m] : proof.margins()) {
         std::cout << "smallest margin, " << key.first << ", " << key.second << ": " << m.units
                   << " units in the last place change a printed value (item " << m.q << " of N = " << m.n << ")\n";
+        // A window value may lie as near as two units from printing otherwise
+        // (Hanning's 1.0 at N = 2 does), never one: a faithful library is off
+        // by at most one. No sine or cosine comes within a thousand units,
+        // which leaves room for any library's own last unit on every platform.
+        const bool sine_or_cosine = key.second == "sine" || key.second == "cosine";
+        EXPECT_GE(m.units, sine_or_cosine ? 1000.0 : 2.0)
+            << key.first << ", " << key.second << ", item " << m.q << " of N = " << m.n;
     }
 }
 

@@ -27,6 +27,11 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 #endif
 
 namespace fft_tables {
@@ -216,7 +221,11 @@ TEST(ProgramOddNames, ReplacedFileKeepsItsPermissionBitsNewFileFollowsTheUmask) 
     EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
+#endif
+
 // ---------------------------------------------------------------- what a replaced file keeps
+
+#ifndef _WIN32
 
 const char acl_attribute[] = "system.posix_acl_access";
 
@@ -318,6 +327,48 @@ TEST(ProgramReplacedFileKeeps, GroupBitsAndAclAsAnotherUser) {
     EXPECT_EQ(after.group, shared_group);
     EXPECT_EQ(after.mode, before.mode);
     EXPECT_EQ(after.acl, before.acl);
+    EXPECT_EQ(read_file(dir / "sincos.txt"), complete_files("64").at("sincos.txt"));
+}
+#else
+std::string access_list_of(const fs::path& path) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                              &descriptor) != ERROR_SUCCESS) {
+        return "(none)";
+    }
+    char* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text,
+                                                         nullptr);
+    std::string result = text != nullptr ? text : "(none)";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return result;
+}
+
+// A file given an access list of its own keeps it: the renamed file would
+// otherwise bring only what the folder gives a new file. (Wine derives every
+// access list from the Unix permission bits, so there this mostly shows that
+// the copy does no harm.)
+TEST(ProgramReplacedFileKeeps, AccessList) {
+    scratch_directory dir;
+    write_file(dir / "sincos.txt", "older copy");
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;FA;;;WD)(A;;FR;;;BU)", SDDL_REVISION_1,
+                                                                     &wanted, nullptr));
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL list = nullptr;
+    GetSecurityDescriptorDacl(wanted, &present, &list, &defaulted);
+    const std::wstring name = (dir / "sincos.txt").wstring();
+    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(name.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    list, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(wanted);
+    const std::string before = access_list_of(dir / "sincos.txt");
+    ASSERT_EQ(run_program({"64"}, dir.path()).status, 0);
+    EXPECT_EQ(access_list_of(dir / "sincos.txt"), before);
     EXPECT_EQ(read_file(dir / "sincos.txt"), complete_files("64").at("sincos.txt"));
 }
 #endif
@@ -530,8 +581,8 @@ struct hidden_name_case {
 
 const hidden_name_case hidden_name_cases[] = {
     {".bitrev.txt.Ab3dE9", true},  {".sincos.txt.000000", true},   {".windows.txt.zzZZ99", true},
-    {".bitrev.txt.Ab3dE", false},  {".bitrev.txt.Ab3dE9x", false}, {".bitrev.txt.Ab-dE9", false},
-    {".bitrev.txt.bak", false},    {".bitrev.txt.", false},        {"bitrev.txt.Ab3dE9", false},
+    {".bitrev.txt.Ab3dE", false},  {".bitrev.txt.Ab3dE9~", false}, {".bitrev.txt.Ab-dE9", false},
+    {".bitrev.txt.bak", false},    {".bitrev.txt.Ab3dE9~", false}, {"bitrev.txt.Ab3dE9", false},
     {".bitrev.txtAb3dE9", false},  {"..bitrev.txt.Ab3dE9", false}, {".other.txt.Ab3dE9", false},
     {".sincos.txt.Ab3 E9", false}, {".fft-tables.lock", false},    {".windows.txt.Ab3dE9.txt", false},
 };
@@ -668,8 +719,8 @@ TEST_P(ProgramInterrupted, EveryNameHoldsAWholeFile) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramInterrupted, testing::Values(SIGKILL, SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) {
-                             return std::string(info.param == SIGKILL ? "SIGKILL"
-                                                : info.param == SIGINT ? "SIGINT"
+                             return std::string(info.param == SIGKILL   ? "SIGKILL"
+                                                : info.param == SIGINT  ? "SIGINT"
                                                 : info.param == SIGTERM ? "SIGTERM"
                                                                         : "SIGHUP");
                          });

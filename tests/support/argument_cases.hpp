@@ -47,6 +47,13 @@ inline const argument_case argument_cases[] = {
     {"trailing_text", {"64xyz"}, 0, done_message, 6},
     {"wrapped_sixteen", {"4294967312"}, 0, done_message, 4},
     {"top", {"1048576"}, 0, done_message, 20},
+    // Characters outside ASCII, as UTF-8: none is a digit or white space,
+    // whatever a code page might make of them.
+    {"full_width_digits", {"\xef\xbc\x91\xef\xbc\x96"}, 2, invalid_message, 0},
+    {"ideographic_space_first", {"\xe3\x80\x80" "16"}, 2, invalid_message, 0},
+    {"no_break_space_first", {"\xc2\xa0" "16"}, 2, invalid_message, 0},
+    {"accented_letter_first", {"\xc3\xa9" "16"}, 2, invalid_message, 0},
+    {"full_width_digit_after", {"16\xef\xbc\x96"}, 0, done_message, 4},
 };
 // clang-format on
 
