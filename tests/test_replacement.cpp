@@ -552,10 +552,14 @@ TEST(ProgramOverlapping, InADirectoryThatCannotBeReadRunsStillTakeTurns) {
     std::uniform_real_distribution<double> moment(0.0, duration / 2);
     const auto unreadable = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
                             fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec;
+    std::map<std::string, std::map<std::string, std::string>> others;
+    for (const char* n : other_sizes) {
+        others[n] = complete_files(n);
+    }
     for (int pair = 0; pair < 20; ++pair) {
         const char* const n = other_sizes[pair % 4];
         SCOPED_TRACE("pair " + std::to_string(pair) + ", N = 1048576 and " + n);
-        const auto other = complete_files(n);
+        const auto& other = others.at(n);
         fs::permissions(dir.path(), unreadable);
         overlapping_pair_retried(
             n,
