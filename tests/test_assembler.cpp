@@ -12,7 +12,7 @@
 #include "support/process.hpp"
 #include "support/scratch.hpp"
 #include "support/simavr.hpp"
-#include "tables/generators.hpp"
+#include "tables/bit_reverse.hpp"
 #include "tables/model.hpp"
 
 namespace fft_tables {

@@ -11,6 +11,7 @@
 #include "support/extended.hpp"
 #include "support/reference_sweep.hpp"
 #include "support/scratch.hpp"
+#include "tables/bit_reverse.hpp"
 #include "tables/generators.hpp"
 #include "tables/sine_cosine_table.hpp"
 #include "tables/window_tables.hpp"
@@ -23,9 +24,11 @@ using support::scratch_directory;
 
 #if FFT_TABLES_HAS_EXTENDED
 // A file as the program's generator writes it, in a directory of its own.
-std::string generated(const char* name, outcome (*generate)(std::int32_t, int), std::int32_t n) {
+std::string generated(const char* name, outcome (*generate)(std::int32_t, int, const file_system_calls&),
+                      std::int32_t n) {
     scratch_directory dir;
-    EXPECT_EQ(support::in_directory(dir.path(), [&] { return generate(n, 0); }), outcome::written);
+    EXPECT_EQ(support::in_directory(dir.path(), [&] { return generate(n, 0, platform_file_system); }),
+              outcome::written);
     return read_file(dir / name);
 }
 
@@ -33,7 +36,8 @@ std::string generated(const char* name, outcome (*generate)(std::int32_t, int), 
 template <typename Write>
 std::string from_the_model(const char* name, Write&& write) {
     scratch_directory dir;
-    EXPECT_EQ(support::in_directory(dir.path(), [&] { return write_listing(name, write); }), outcome::written);
+    EXPECT_EQ(support::in_directory(dir.path(), [&] { return write_listing(name, platform_file_system, write); }),
+              outcome::written);
     return read_file(dir / name);
 }
 

@@ -158,7 +158,7 @@ TEST(ListingFailure, FailedWriteIsReportedByWritesOrClose) {
         support::write_file(dir / "t.txt", "old");
         const support::failing_file_system fault("t.txt", support::failing_call::write, 1);
         const std::string name = (dir / "t.txt").string();
-        auto file = open_listing(name.c_str());
+        auto file = open_listing(name.c_str(), fault.calls());
         ASSERT_TRUE(file);
         bool written = write_header(*file, "\t;N=%d\n", 8);
         for (std::size_t i = 0; written && i < count; ++i) {

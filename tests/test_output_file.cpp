@@ -30,6 +30,11 @@ namespace fs = std::filesystem;
 // Large enough that every file takes several writes.
 const char* const size = "262144";
 
+report run_in(const fs::path& directory, const failing_file_system& fault) {
+    const char* const argv[] = {"fft-tables", size, nullptr};
+    return in_directory(directory, [&] { return run(2, argv, fault.calls()); });
+}
+
 report run_in(const fs::path& directory) {
     const char* const argv[] = {"fft-tables", size, nullptr};
     return in_directory(directory, [&] { return run(2, argv); });
@@ -61,7 +66,7 @@ protected:
         for (std::size_t i = 0; i < 3; ++i) {
             complete_[i] = read_file(dir / file_names[i]);
             const failing_file_system counting(file_names[i], failing_call::none);
-            ASSERT_EQ(run_in(dir.path()).status, 0);
+            ASSERT_EQ(run_in(dir.path(), counting).status, 0);
             writes_[i] = counting.writes();
         }
     }
@@ -91,7 +96,7 @@ TEST_P(FileReplacementFailure, LeavesTheOldFileAndNothingElse) {
     report outcome{};
     {
         const failing_file_system fault(name, at.call, write_number);
-        outcome = run_in(dir.path());
+        outcome = run_in(dir.path(), fault);
     }
 
     const std::string what = at.call == failing_call::create ? "create" : "write";

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "driver/arguments.hpp"
-#include "listing/output_file.hpp"
 #include "tables/generators.hpp"
 
 namespace fft_tables {
@@ -11,7 +10,7 @@ namespace fft_tables {
 namespace {
 
 struct step {
-    outcome (*generate)(std::int32_t n, int bits);
+    outcome (*generate)(std::int32_t n, int bits, const file_system_calls& calls);
     report cannot_create;
     report cannot_write;
 };
@@ -33,18 +32,16 @@ constexpr step steps[] = {
 
 }  // namespace
 
-report run(int argc, const char* const argv[]) {
+report run(int argc, const char* const argv[], const file_system_calls& calls) {
     const validation checked = validate_arguments(argc, argv);
     if (!checked.size) {
         return checked.result;
     }
-    remove_staged_file_on_signals();
     // Runs in one directory take turns, so that whichever takes the lock last
     // leaves all three of its files: never a mixture of two sizes.
-    const directory_lock lock;
-    remove_stale_staged_files(lock, table_files, table_file_count);
+    const table_directory directory;
     for (const step& s : steps) {
-        switch (s.generate(checked.size->n, checked.size->bits)) {
+        switch (s.generate(checked.size->n, checked.size->bits, calls)) {
             case outcome::written:
                 break;
             case outcome::cannot_create:

@@ -184,65 +184,6 @@ inline char* format_decimal(char* out, std::int32_t value, int width) {
     return detail::format_decimal_by_digit_pairs(out, value, width);
 }
 
-// "%d" of base + offset[t] for the items t = 0..7 of a row, where each row
-// has a base of its own and the eight offsets are fixed: one conversion a row
-// and eight decimal additions instead of eight conversions. Every offset but
-// offset[0], which must be 0, is larger than any base, so adding the base
-// makes at most one digit more than the offset has: one comparison gives the
-// digit count. Sums stay below 10^8.
-class offset_decimals {
-public:
-    explicit offset_decimals(const std::uint32_t (&offsets)[8]) {
-        assert(offsets[0] == 0);
-        for (int t = 0; t < 8; ++t) {
-            offset_[t] = offsets[t];
-#if FFT_TABLES_PACKED_DIGITS
-            offset_digits_[t] = pack_decimal(offsets[t]);
-            offset_count_[t] = decimal_digits(offsets[t]);
-            std::uint32_t power = 1;
-            for (int i = 0; i < offset_count_[t]; ++i) {
-                power *= 10;
-            }
-            next_power_[t] = power;
-#endif
-        }
-    }
-
-    void start_row(std::uint32_t base) {
-        for (int t = 1; t < 8; ++t) {
-            assert(offset_[t] > base && offset_[t] + base < 100000000);
-        }
-        base_ = base;
-#if FFT_TABLES_PACKED_DIGITS
-        base_digits_ = pack_decimal(base);
-        base_count_ = decimal_digits(base);
-#endif
-    }
-
-    char* write(char* out, int t) const {
-#if FFT_TABLES_PACKED_DIGITS
-        if (t == 0) {
-            return format_packed_decimal(out, base_digits_, base_count_);
-        }
-        const int count = offset_count_[t] + (base_ + offset_[t] >= next_power_[t]);
-        return format_packed_decimal(out, add_decimal(base_digits_, offset_digits_[t]), count);
-#else
-        return format_decimal(out, static_cast<std::int32_t>(base_ + offset_[t]));
-#endif
-    }
-
-private:
-    std::uint32_t base_ = 0;
-    std::uint32_t offset_[8] = {};
-#if FFT_TABLES_PACKED_DIGITS
-    packed_decimal base_digits_ = 0;
-    int base_count_ = 1;
-    packed_decimal offset_digits_[8] = {};
-    int offset_count_[8] = {};
-    std::uint32_t next_power_[8] = {};
-#endif
-};
-
 // A "%*d" field, at most 16 characters wide, that remembers its last number.
 // Neighbouring items of a large table mostly print the same value, and copying
 // the text kept from the last item is cheaper than making it anew.

@@ -13,8 +13,8 @@ listing_file::listing_file(listing_file&& other) noexcept
 
 listing_file::~listing_file() { discard_staged(staged); }
 
-std::optional<listing_file> open_listing(const char* name) {
-    std::optional<staged_file> staged_name = stage_file(name);
+std::optional<listing_file> open_listing(const char* name, const file_system_calls& calls) {
+    std::optional<staged_file> staged_name = stage_file(name, calls);
     if (!staged_name) {
         return std::nullopt;
     }

@@ -45,7 +45,7 @@ struct listing_file {
 // Starts writing the named file in text mode, so that every line end becomes
 // the platform's own. The file appears under its name, replacing the old one,
 // only when close_listing succeeds. Empty when the file cannot be created.
-std::optional<listing_file> open_listing(const char* name);
+std::optional<listing_file> open_listing(const char* name, const file_system_calls& calls = platform_file_system);
 
 // Hands the buffered text to the stream. False once any write has failed.
 bool flush_listing(listing_file& file);
@@ -61,13 +61,14 @@ bool write_terminator(listing_file& file);
 // failed; the old file is then left as it was.
 bool close_listing(listing_file& file);
 
-// The one way a generator makes its file: opens it under `name`, lets
+// The one way a generator makes its file: opens it under `name` through
+// `calls`, lets
 // `write(listing_file&)` write every table, and only if all of it was written
 // closes it and puts it in place of the old file. Whatever fails first
 // decides the outcome, and the old file stays as it was.
 template <typename Write>
-inline outcome write_listing(const char* name, Write&& write) {
-    std::optional<listing_file> file = open_listing(name);
+inline outcome write_listing(const char* name, const file_system_calls& calls, Write&& write) {
+    std::optional<listing_file> file = open_listing(name, calls);
     if (!file) {
         return outcome::cannot_create;
     }

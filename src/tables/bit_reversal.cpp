@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "listing/decimal.hpp"
 #include "listing/listing.hpp"
+#include "tables/bit_reversal_rows.hpp"
 #include "tables/generators.hpp"
 
 namespace fft_tables {
@@ -23,54 +23,10 @@ constexpr bit_reversal_table bit_reversal_tables[] = {
     {{"\t;Bit reversion for N=%d, byte constants *4\n", byte_directive, row_width, true}, 64, true},
 };
 
-// The decimal texts of bit_reverse(i, bits) for i = 0, 1, 2, ... in turn. Item
-// 8j + t reverses to bit_reverse(t, 3) * N/8 + bit_reverse(j, bits - 3): a row
-// of eight is one base below N/8 plus eight fixed offsets, each other than
-// the first at least N/8.
-class reversed_decimals {
-public:
-    explicit reversed_decimals(int bits) : bits_(bits), rows_(offsets(bits)) {}
-
-    char* write(char* out, std::uint32_t i) {
-        if (bits_ < 3) {
-            return format_decimal(out, static_cast<std::int32_t>(bit_reverse(i, bits_)));
-        }
-        const int t = static_cast<int>(i & 7);
-        if (t == 0) {
-            rows_.start_row(bit_reverse(i >> 3, bits_ - 3));
-        }
-        return rows_.write(out, t);
-    }
-
-private:
-    static offset_decimals offsets(int bits) {
-        std::uint32_t offset[8] = {};
-        for (std::uint32_t t = 0; bits >= 3 && t < 8; ++t) {
-            offset[t] = bit_reverse(t, 3) << (bits - 3);
-        }
-        return offset_decimals(offset);
-    }
-
-    int bits_;
-    offset_decimals rows_;
-};
-
 }  // namespace
 
-std::uint32_t bit_reverse(std::uint32_t i, int bits) {
-    if (bits <= 0) {
-        return 0;
-    }
-    i = ((i >> 1) & 0x55555555u) | ((i & 0x55555555u) << 1);
-    i = ((i >> 2) & 0x33333333u) | ((i & 0x33333333u) << 2);
-    i = ((i >> 4) & 0x0F0F0F0Fu) | ((i & 0x0F0F0F0Fu) << 4);
-    i = ((i >> 8) & 0x00FF00FFu) | ((i & 0x00FF00FFu) << 8);
-    i = (i >> 16) | (i << 16);
-    return i >> (32 - bits);
-}
-
-outcome generate_bit_reversal(std::int32_t n, int bits) {
-    return write_listing(table_files[0], [n, bits](listing_file& file) {
+outcome generate_bit_reversal(std::int32_t n, int bits, const file_system_calls& calls) {
+    return write_listing(table_files[0], calls, [n, bits](listing_file& file) {
         for (const bit_reversal_table& table : bit_reversal_tables) {
             if (n > table.largest_n) {
                 continue;

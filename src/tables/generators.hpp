@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "listing/directory_session.hpp"
 #include "listing/outcome.hpp"
+#include "listing/output_file.hpp"
 
 namespace fft_tables {
 
@@ -14,16 +16,21 @@ namespace fft_tables {
 inline constexpr const char* table_files[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
 inline constexpr std::size_t table_file_count = sizeof table_files / sizeof table_files[0];
 
-// Index i with its low `bits` bits in reverse order.
-std::uint32_t bit_reverse(std::uint32_t i, int bits);
+// The directory the tables are written to, held by a run from before its
+// first file to after its last (see directory_session).
+class table_directory {
+    directory_session session_{table_files, table_file_count};
+};
+
+// Each generator writes through `calls`, the platform's own but in tests.
 
 // "bitrev.txt": the permutation as words, words *4 and, for small N, bytes.
-outcome generate_bit_reversal(std::int32_t n, int bits);
+outcome generate_bit_reversal(std::int32_t n, int bits, const file_system_calls& calls = platform_file_system);
 
 // "sincos.txt": sine and cosine of 2*pi*q/N for q = 0 .. N/2-1.
-outcome generate_sine_cosine(std::int32_t n, int bits);
+outcome generate_sine_cosine(std::int32_t n, int bits, const file_system_calls& calls = platform_file_system);
 
 // "windows.txt": the Hanning, Hamming and Blackman windows of length N.
-outcome generate_windows(std::int32_t n, int bits);
+outcome generate_windows(std::int32_t n, int bits, const file_system_calls& calls = platform_file_system);
 
 }  // namespace fft_tables

@@ -7,8 +7,8 @@
 
 namespace fft_tables {
 
-outcome generate_windows(std::int32_t n, int) {
-    return write_listing(table_files[2], [n](listing_file& file) { return write_windows<fast_sweep>(file, n); });
+outcome generate_windows(std::int32_t n, int, const file_system_calls& calls) {
+    return write_listing(table_files[2], calls, [n](listing_file& file) { return write_windows<fast_sweep>(file, n); });
 }
 
 }  // namespace fft_tables

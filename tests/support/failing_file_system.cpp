@@ -52,17 +52,17 @@ int rename(const char* from, const char* to) {
     return platform_file_system.rename(from, to);
 }
 
+const file_system_calls failing_calls = {create, write, close, rename};
+
 }  // namespace
 
 failing_file_system::failing_file_system(const char* name, failing_call call, int write_number) {
     planted = fault{name, call, write_number, nullptr, 0};
-    file_system = {create, write, close, rename};
 }
 
-failing_file_system::~failing_file_system() {
-    file_system = platform_file_system;
-    planted = fault{};
-}
+failing_file_system::~failing_file_system() { planted = fault{}; }
+
+const file_system_calls& failing_file_system::calls() const { return failing_calls; }
 
 int failing_file_system::writes() const { return planted.writes; }
 

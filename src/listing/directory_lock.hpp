@@ -1,0 +1,41 @@
+// Runs in one directory take turns: each holds the directory's lock while it
+// writes, and the holder clears what killed runs left there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fft_tables {
+
+// Holds an advisory lock on the current directory for as long as it lives,
+// so that runs in one directory take turns. The system releases it when the
+// process ends, however it ends. A directory the run may write but not read
+// is locked through a hidden lock file instead, removed again when the lock
+// is let go. Where neither can be locked the run goes on without it: each
+// file is still replaced whole.
+class directory_lock {
+public:
+    directory_lock();
+    ~directory_lock();
+    directory_lock(const directory_lock&) = delete;
+    directory_lock& operator=(const directory_lock&) = delete;
+
+    bool held() const;
+
+private:
+    std::intptr_t handle_;
+    bool through_file_ = false;
+};
+
+// The name of the lock file, for a directory that cannot be read.
+inline constexpr char lock_file_name[] = ".fft-tables.lock";
+
+// Removes from the current directory the hidden files that earlier runs left
+// behind for these names (a run killed outright cannot remove its own): the
+// names is_staged_name accepts, and only regular files. Only a run holding
+// the lock sweeps, and a hidden file still open in a live run (one writing
+// through a link from another directory, say) is never removed. Nothing is
+// done in a directory that cannot be listed.
+void remove_stale_staged_files(const directory_lock& lock, const char* const names[], std::size_t count);
+
+}  // namespace fft_tables

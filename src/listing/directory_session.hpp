@@ -1,0 +1,27 @@
+// Everything a run holds in the directory it writes to, from before its first
+// file to after its last: the ending signals remove a hidden file being
+// written, the directory is locked so that runs take turns, and the lock's
+// holder clears the hidden files that killed runs left for these names.
+#pragma once
+
+#include <cstddef>
+
+#include "listing/directory_lock.hpp"
+#include "listing/signal_cleanup.hpp"
+
+namespace fft_tables {
+
+class directory_session {
+public:
+    directory_session(const char* const names[], std::size_t count) { remove_stale_staged_files(lock_, names, count); }
+
+private:
+    // Before the lock: a signal that comes while the run waits for it ends the
+    // run at once, and one that comes once a lock file is held removes it.
+    struct signal_cleanup {
+        signal_cleanup() { remove_staged_file_on_signals(); }
+    } cleanup_;
+    directory_lock lock_;
+};
+
+}  // namespace fft_tables

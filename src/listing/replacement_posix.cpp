@@ -1,0 +1,173 @@
+// The replacement on POSIX systems: mkstemp beside the old file, and a rename
+// (on Linux an exchange) over it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/xattr.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "listing/output_file.hpp"
+#include "listing/replacement.hpp"
+
+namespace fft_tables {
+
+namespace {
+
+int close_stream(std::FILE* stream) {
+    // fflush and ferror catch what the stream itself still held back; a failed
+    // close can mean the last data never reached the disk.
+    const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+    return std::fclose(stream) == 0 && flushed ? 0 : EOF;
+}
+
+std::size_t write_stream(const char* bytes, std::size_t size, std::FILE* stream) {
+    return std::fwrite(bytes, 1, size, stream);
+}
+
+std::FILE* create_new(char* path) {
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        return nullptr;
+    }
+    // Held until the process ends, so that a later run's sweep can tell this
+    // file from one whose run is gone. A file system without locks leaves it
+    // unheld; the sweep then only ever runs where the directory is locked.
+    flock(fd, LOCK_EX | LOCK_NB);
+    std::FILE* stream = fdopen(fd, "w");
+    if (stream == nullptr) {
+        close(fd);
+        unlink(path);
+    }
+    return stream;
+}
+
+// Where Linux can swap two names in one step, the new file and the old one
+// trade places and the old one is then removed: ext4 starts writing out a
+// file renamed over another at the rename itself, which would cost a quarter
+// of a run at N = 1048576, and the files are rebuilt at will rather than
+// synced. Anything but a regular file that took the name meanwhile is swapped
+// back and left alone, as rename would leave it.
+int replace(const char* from, const char* to) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+        struct stat old {};
+        if (lstat(from, &old) == 0 && S_ISREG(old.st_mode)) {
+            unlink(from);
+            return 0;
+        }
+        renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+        return -1;
+    }
+    // No such name yet, or no such call: a plain rename.
+#endif
+    return std::rename(from, to);
+}
+
+// The owner and group of the file replaced, as far as this process may give
+// them: root may give both, another user only a group of its own.
+void take_owner(int fd, const struct stat& old) {
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither: the process's own group stays, as for any new file.
+    }
+}
+
+// The replaced file's access ACL, the one extended attribute worth keeping: it
+// can be what lets its users write it at all. Where it cannot be read or set
+// (a file system without ACLs) the new file has the old permission bits only.
+void take_access_acl(int fd, const char* target) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    static const char attribute[] = "system.posix_acl_access";
+    const ssize_t size = getxattr(target, attribute, nullptr, 0);
+    if (size <= 0) {
+        return;
+    }
+    std::vector<char> acl(static_cast<std::size_t>(size));
+    const ssize_t read = getxattr(target, attribute, acl.data(), acl.size());
+    if (read > 0) {
+        fsetxattr(fd, attribute, acl.data(), static_cast<std::size_t>(read), 0);
+    }
+#else
+    (void)fd;
+    (void)target;
+#endif
+}
+
+}  // namespace
+
+const file_system_calls platform_file_system = {create_new, write_stream, close_stream, replace};
+
+namespace replacement {
+
+bool is_separator(char c) { return c == '/'; }
+
+bool copy_path(const char* path, char (&out)[path_room]) {
+    const std::size_t length = std::strlen(path);
+    if (length >= sizeof out) {
+        return false;
+    }
+    std::memcpy(out, path, length + 1);
+    return true;
+}
+
+// Only a regular file counts: a FIFO would block the run, and a directory or device cannot be
+// replaced by a table.
+bool find_writable_target(const char* name, char (&target)[path_room]) {
+    struct stat status {};
+    if (lstat(name, &status) != 0) {
+        return errno == ENOENT && copy_path(name, target);
+    }
+    if (S_ISLNK(status.st_mode)) {
+        // A dangling link fails here, so nothing is ever created through it.
+        char* resolved = realpath(name, nullptr);
+        const bool copied = resolved != nullptr && copy_path(resolved, target);
+        std::free(resolved);
+        if (!copied || stat(target, &status) != 0) {
+            return false;
+        }
+    } else if (!copy_path(name, target)) {
+        return false;
+    }
+    // Renaming needs no right to the old file itself, so the right to write it
+    // is asked for explicitly: a read-only table stays refused.
+    return S_ISREG(status.st_mode) && access(target, W_OK) == 0;
+}
+
+// What made the replaced file usable: its owner and group where the process
+// may set them, its permission bits and its ACL. A new name gets the bits
+// fopen would give: 0666 less the umask.
+bool take_permissions(std::FILE* stream, const char* target, const char*) {
+    const int fd = fileno(stream);
+    struct stat status {};
+    if (stat(target, &status) == 0) {
+        // The owner first: a change of owner may clear permission bits.
+        take_owner(fd, status);
+        if (fchmod(fd, status.st_mode & 0777) != 0) {
+            return false;
+        }
+        take_access_acl(fd, target);
+        return true;
+    }
+#ifdef __EMSCRIPTEN__
+    // WebAssembly's runtime reports a umask of 0777 that it never applies to
+    // a file it creates: taken at its word, every new file would have no
+    // permission at all. 022 is the umask nearly every system starts with.
+    const mode_t mask = 022;
+#else
+    const mode_t mask = umask(0);
+    umask(mask);
+#endif
+    return fchmod(fd, 0666 & ~mask) == 0;
+}
+
+}  // namespace replacement
+
+}  // namespace fft_tables

@@ -1,0 +1,127 @@
+// The replacement on Windows: MoveFileEx over the old file, which brings the
+// hidden file's own access list, so the old one's is copied first.
+#define _CRT_RAND_S  // rand_s, the C runtime's interface to the system's random numbers
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "listing/output_file.hpp"
+#include "listing/replacement.hpp"
+
+namespace fft_tables {
+
+namespace {
+
+int close_stream(std::FILE* stream) {
+    // fflush and ferror catch what the stream itself still held back; a failed
+    // close can mean the last data never reached the disk.
+    const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+    return std::fclose(stream) == 0 && flushed ? 0 : EOF;
+}
+
+std::size_t write_stream(const char* bytes, std::size_t size, std::FILE* stream) {
+    return std::fwrite(bytes, 1, size, stream);
+}
+
+std::FILE* create_new(char* path) {
+    char* const suffix = path + std::strlen(path) - 6;
+    static const char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int i = 0; i < 6; ++i) {
+            unsigned int random = 0;
+            if (rand_s(&random) != 0) {
+                return nullptr;
+            }
+            suffix[i] = letters[random % (sizeof letters - 1)];
+        }
+        const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        if (fd >= 0) {
+            std::FILE* stream = _fdopen(fd, "wt");
+            if (stream == nullptr) {
+                _close(fd);
+                std::remove(path);
+            }
+            return stream;
+        }
+        if (errno != EEXIST) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+int replace(const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : -1; }
+
+}  // namespace
+
+const file_system_calls platform_file_system = {create_new, write_stream, close_stream, replace};
+
+namespace replacement {
+
+bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+bool copy_path(const char* path, char (&out)[path_room]) {
+    const std::size_t length = std::strlen(path);
+    if (length >= sizeof out) {
+        return false;
+    }
+    std::memcpy(out, path, length + 1);
+    return true;
+}
+
+bool find_writable_target(const char* name, char (&target)[path_room]) {
+    DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        const DWORD length = GetFinalPathNameByHandleA(file, target, path_room, FILE_NAME_NORMALIZED);
+        CloseHandle(file);
+        if (length == 0 || length >= path_room) {
+            return false;
+        }
+        attributes = GetFileAttributesA(target);
+    } else if (!copy_path(name, target)) {
+        return false;
+    }
+    constexpr DWORD not_a_writable_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY;
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & not_a_writable_file) == 0;
+}
+
+// Windows files have no permission bits to carry over, but may have an access
+// list of their own, which a renamed file would not bring: the new file gets
+// the old one's, its inherited entries taken afresh from the directory as
+// they would be for the old file. A file system without access lists keeps
+// nothing and the run goes on.
+bool take_permissions(std::FILE*, const char* target, const char* temporary) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(target, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                              &descriptor) != ERROR_SUCCESS) {
+        return true;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+        const SECURITY_INFORMATION which =
+            DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        SetNamedSecurityInfoA(const_cast<char*>(temporary), SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr);
+    }
+    LocalFree(descriptor);
+    return true;
+}
+
+}  // namespace replacement
+
+}  // namespace fft_tables
