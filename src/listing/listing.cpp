@@ -51,7 +51,6 @@ bool write_header(listing_file& file, const char* format, int n) {
 }
 
 bool write_terminator(listing_file& file) {
-    constexpr std::string_view terminator = "\t\n\n";
     if (!detail::make_room(file, terminator.size())) {
         return false;
     }

@@ -1,7 +1,5 @@
-// The listing writer: the layout every table of every output file shares.
-// A table is a header comment, data rows that each open with a directive and
-// hold a fixed number of comma-separated items, and an optional terminator.
-// The writer knows nothing of what the items mean; generators supply the texts.
+// The listing writer: lays tables out as layout.hpp describes them. The
+// writer knows nothing of what the items mean; generators supply the texts.
 #pragma once
 
 #include <cassert>
@@ -11,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "listing/layout.hpp"
 #include "listing/outcome.hpp"
 #include "listing/output_file.hpp"
 
@@ -53,7 +52,7 @@ bool flush_listing(listing_file& file);
 // Writes the header line, with N substituted for the one "%d" of the format.
 bool write_header(listing_file& file, const char* format, int n);
 
-// Writes "\t\n\n": a line holding a single TAB, then an empty line.
+// Writes the terminator.
 bool write_terminator(listing_file& file);
 
 // Writes what is still buffered, closes the file and puts it in place of the
@@ -94,23 +93,10 @@ inline char* append(char* out, std::string_view text) {
 
 }  // namespace detail
 
-// The row openings: 16-bit words and bytes.
-inline constexpr std::string_view word_directive = "\t.dw\t";
-inline constexpr std::string_view byte_directive = "\t.db\t";
-
-// What a generator says of one of its tables; the writer lays it out.
-struct table_layout {
-    const char* header;  // takes N through its one "%d"
-    std::string_view directive;
-    std::size_t width;  // items per data row
-    bool terminated;    // followed by write_terminator
-};
-
 // Writes a whole table: header, items 0 .. count-1, and the terminator if it
 // has one. `item(out, index)` writes the text of item `index`, within
 // max_item_text bytes, and returns its end. The directive opens each row of
-// `width` items and a line end closes it; every other item is followed by a
-// comma, so a short last row ends in a comma and no line end. The room in the
+// `width` items and a line end closes it, as layout.hpp says. The room in the
 // buffer is checked once a row rather than once an item.
 template <typename Item>
 inline bool write_table(listing_file& file, const table_layout& layout, int n, std::size_t count, Item&& item) {

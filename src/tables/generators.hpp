@@ -9,11 +9,13 @@
 #include "listing/directory_session.hpp"
 #include "listing/outcome.hpp"
 #include "listing/output_file.hpp"
+#include "tables/table_formats.hpp"
 
 namespace fft_tables {
 
 // The files the generators write, in the order they write them.
-inline constexpr const char* table_files[] = {"bitrev.txt", "sincos.txt", "windows.txt"};
+inline constexpr const char* table_files[] = {table_file_formats[0].name, table_file_formats[1].name,
+                                              table_file_formats[2].name};
 inline constexpr std::size_t table_file_count = sizeof table_files / sizeof table_files[0];
 
 // The directory the tables are written to, held by a run from before its

@@ -9,33 +9,31 @@
 #include "listing/decimal.hpp"
 #include "listing/listing.hpp"
 #include "tables/model.hpp"
+#include "tables/table_formats.hpp"
 
 namespace fft_tables {
 
 struct window_table {
-    const char* header;
+    const table_format& format;
     const model::cosine_window& window;
 };
 
 inline constexpr window_table window_tables[] = {
-    {"\t;Hanning window for N=%d [fx 1.15]\n", model::hanning},
-    {"\t;Hamming window for N=%d [fx 1.15]\n", model::hamming},
-    {"\t;Blackman window for N=%d [fx 1.15]\n", model::blackman},
+    {window_formats[0], model::hanning},
+    {window_formats[1], model::hamming},
+    {window_formats[2], model::blackman},
 };
 
 // Periodic windows: the angle divides by N, not N - 1. Each table sweeps its
 // own cosines, so that no value outlives the item it is written for.
 template <typename Sweep>
 bool write_window(listing_file& file, const window_table& table, std::int32_t n) {
-    constexpr std::size_t row_width = 8;
-    constexpr int value_width = 6;
     using real = typename Sweep::real;
     const model::cosine_window& window = table.window;
     Sweep at_the_angle(n, model::one_turn_in_pi);
     Sweep at_twice_the_angle(n, model::two_turns_in_pi);
-    repeated_field field(value_width);
-    const table_layout layout{table.header, word_directive, row_width, true};
-    return write_table(file, layout, n, static_cast<std::size_t>(n), [&](char* out, std::size_t) {
+    repeated_field field(table.format.field_width);
+    return write_table(file, table.format.layout, n, table.format.items(n), [&](char* out, std::size_t) {
         const real c1 = at_the_angle.next().cosine;
         real c2 = 0;
         if (window.has_second_term) {
