@@ -70,7 +70,7 @@ void PrintTo(const library_case& c, std::ostream* out) { *out << case_name(c); }
 // The buffer's words as the host model leaves them after the case's steps.
 std::vector<std::int16_t> host_steps(const library_case& c, const support::generated_tables& files,
                                      std::vector<std::int16_t> words) {
-    const q15::tables t{files.bit_reversal, files.sine, files.cosine};
+    const q15::tables t = files.view();
     const std::size_t n = std::size_t{1} << c.bits;
     auto as_complex = [&](std::size_t count) {
         std::vector<q15::complex16> x(count);
@@ -87,27 +87,31 @@ std::vector<std::int16_t> host_steps(const library_case& c, const support::gener
     };
     if ((c.steps & window) != 0) {
         if (c.real) {
-            std::vector<std::int16_t> x(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(n));
-            q15::apply_window(x, files.windows[c.window - 1]);
-            std::copy(x.begin(), x.end(), words.begin());
+            q15::apply_window(words.data(), files.windows[c.window - 1].data(), n);
         } else {
             auto x = as_complex(n);
-            q15::apply_window(x, files.windows[c.window - 1]);
+            q15::apply_window(x.data(), files.windows[c.window - 1].data(), n);
             store(x);
         }
     }
     for (const int s : {reorder, forward, reorder_again, inverse}) {
         if ((c.steps & s) != 0) {
             auto x = as_complex(n);
-            s == forward ? q15::forward(x, t) : s == inverse ? q15::inverse(x, t) : q15::reorder(x, t);
+            s == forward   ? q15::forward(x.data(), n, t)
+            : s == inverse ? q15::inverse(x.data(), n, t)
+                           : q15::reorder(x.data(), n, t);
             store(x);
         }
     }
     if ((c.steps & real_forward) != 0) {
-        store(q15::real_forward({words.begin(), words.begin() + static_cast<std::ptrdiff_t>(n)}, t));
+        std::vector<q15::complex16> bins(n / 2 + 1);
+        q15::real_forward(words.data(), t, bins.data());
+        store(bins);
     }
     if ((c.steps & magnitude) != 0) {
-        const auto lengths = q15::magnitude(as_complex(c.real ? n / 2 + 1 : n));
+        const auto bins = as_complex(c.real ? n / 2 + 1 : n);
+        std::vector<std::uint16_t> lengths(bins.size());
+        q15::magnitude(bins.data(), bins.size(), lengths.data());
         for (std::size_t i = 0; i < lengths.size(); ++i) {
             words[i] = static_cast<std::int16_t>(lengths[i]);
         }

@@ -12,10 +12,10 @@
 #include "support/generated_tables.hpp"
 #include "support/golden.hpp"
 #include "support/line_ends.hpp"
-#include "support/listing_parser.hpp"
 #include "support/messages.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
+#include "tables/table_reader.hpp"
 
 namespace fft_tables {
 namespace {
@@ -23,8 +23,6 @@ namespace {
 using support::fnv1a;
 using support::golden;
 using support::golden_digests;
-using support::integers;
-using support::parse_listing;
 using support::read_file;
 using support::run_program;
 using support::scratch_directory;
@@ -151,8 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- every size
 
 void check_bitrev(const std::string& text, std::int32_t n, int bits) {
-    const auto listing = parse_listing(text, 8);
+    const auto listing = read_table_file(text, table_file_formats[0]);
     ASSERT_EQ(listing.error, "");
+    ASSERT_EQ(listing.n, n);
     const std::size_t expected_tables = n <= 64 ? 4 : n <= 256 ? 3 : 2;
     ASSERT_EQ(listing.tables.size(), expected_tables);
     const char* const headers[] = {", word constants", ", word constants *4", ", byte constants",
@@ -161,35 +160,27 @@ void check_bitrev(const std::string& text, std::int32_t n, int bits) {
         const auto& table = listing.tables[t];
         SCOPED_TRACE(t);
         EXPECT_EQ(table.header, "\t;Bit reversion for N=" + std::to_string(n) + headers[t]);
-        EXPECT_EQ(table.directive, t < 2 ? "\t.dw\t" : "\t.db\t");
-        EXPECT_TRUE(table.terminated);
-        EXPECT_EQ(table.rows, (static_cast<std::size_t>(n) + 7) / 8);
-        ASSERT_EQ(table.items.size(), static_cast<std::size_t>(n));
-        const bool times_four = t % 2 == 1;
+        EXPECT_EQ(table.format->layout.directive, t < 2 ? "\t.dw\t" : "\t.db\t");
+        EXPECT_EQ(table.format->times_four, t % 2 == 1);
+        ASSERT_EQ(table.numbers.size(), static_cast<std::size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::string expected =
-                std::to_string(support::reversed_bit_by_bit(static_cast<std::uint32_t>(i), bits)) +
-                (times_four ? "*4" : "");
-            ASSERT_EQ(table.items[static_cast<std::size_t>(i)], expected) << "item " << i;
+            ASSERT_EQ(table.numbers[static_cast<std::size_t>(i)],
+                      static_cast<std::int32_t>(support::reversed_bit_by_bit(static_cast<std::uint32_t>(i), bits)))
+                << "item " << i;
         }
     }
 }
 
 void check_sincos(const std::string& text, std::int32_t n) {
-    const auto listing = parse_listing(text, 8);
+    const auto listing = read_table_file(text, table_file_formats[1]);
     ASSERT_EQ(listing.error, "");
+    ASSERT_EQ(listing.n, n);
     ASSERT_EQ(listing.tables.size(), 1u);
     const auto& table = listing.tables[0];
     EXPECT_EQ(table.header, "\t;sin(w), cos(w) values for w=<0,pi) for N=" + std::to_string(n) + " [fx 1.15]");
-    EXPECT_FALSE(table.terminated);
-    EXPECT_EQ(table.directive, "\t.dw\t");
     const std::int32_t half = n / 2;
-    ASSERT_EQ(table.items.size(), static_cast<std::size_t>(n));
-    EXPECT_EQ(table.rows, static_cast<std::size_t>((half + 3) / 4));
-    for (const auto& item : table.items) {
-        ASSERT_EQ(item.size(), 6u) << "\"%6d\" values";
-    }
-    const auto values = integers(table.items);
+    ASSERT_EQ(table.numbers.size(), static_cast<std::size_t>(n));
+    const auto& values = table.numbers;
     const auto sine = [&values](std::int32_t q) { return values[static_cast<std::size_t>(2 * q)]; };
     const auto cosine = [&values](std::int32_t q) { return values[static_cast<std::size_t>(2 * q + 1)]; };
     EXPECT_EQ(sine(0), 0);
@@ -209,8 +200,9 @@ void check_sincos(const std::string& text, std::int32_t n) {
 }
 
 void check_windows(const std::string& text, std::int32_t n) {
-    const auto listing = parse_listing(text, 8);
+    const auto listing = read_table_file(text, table_file_formats[2]);
     ASSERT_EQ(listing.error, "");
+    ASSERT_EQ(listing.n, n);
     ASSERT_EQ(listing.tables.size(), 3u);
     struct expectation {
         const char* name;
@@ -224,10 +216,8 @@ void check_windows(const std::string& text, std::int32_t n) {
         const auto& w = windows[t];
         SCOPED_TRACE(w.name);
         EXPECT_EQ(table.header, std::string("\t;") + w.name + " window for N=" + std::to_string(n) + " [fx 1.15]");
-        EXPECT_TRUE(table.terminated);
-        EXPECT_EQ(table.rows, (static_cast<std::size_t>(n) + 7) / 8);
-        ASSERT_EQ(table.items.size(), static_cast<std::size_t>(n));
-        const auto values = integers(table.items);
+        ASSERT_EQ(table.numbers.size(), static_cast<std::size_t>(n));
+        const auto& values = table.numbers;
         const auto at = [&values](std::int32_t q) { return values[static_cast<std::size_t>(q)]; };
         EXPECT_EQ(at(0), w.first);
         EXPECT_EQ(at(n / 2), w.centre);

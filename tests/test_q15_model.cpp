@@ -37,24 +37,18 @@ using support::window_names;
 double error_bound(std::size_t n) { return 0.75 * std::log2(static_cast<double>(n)) - 0.5; }
 
 // The tables of N, read back from the program's files once per N.
-const q15::tables& tables_of(std::int32_t n, const std::vector<std::int32_t>** windows = nullptr) {
-    struct cached {
-        generated_tables files;
-        q15::tables tables;
-    };
-    static std::vector<cached> cache;
-    auto found = std::find_if(cache.begin(), cache.end(), [n](const cached& c) { return c.files.n == n; });
+q15::tables tables_of(std::int32_t n, const std::vector<std::int16_t>** windows = nullptr) {
+    static std::vector<generated_tables> cache;
+    auto found = std::find_if(cache.begin(), cache.end(), [n](const generated_tables& c) { return c.n == n; });
     if (found == cache.end()) {
         scratch_directory dir;
-        cached c{generate_tables(n, dir.path()), {}};
-        c.tables = {c.files.bit_reversal, c.files.sine, c.files.cosine};
-        cache.push_back(std::move(c));
+        cache.push_back(generate_tables(n, dir.path()));
         found = cache.end() - 1;
     }
     if (windows != nullptr) {
-        *windows = found->files.windows;
+        *windows = found->windows;
     }
-    return found->tables;
+    return found->view();
 }
 
 double worst_error(const std::vector<q15::complex16>& bins, const std::vector<std::complex<double>>& input) {
@@ -92,8 +86,8 @@ class Q15Model : public testing::TestWithParam<accuracy_case> {};
 TEST_P(Q15Model, ComplexTransformIsTheDftOverNWithinTheBound) {
     const auto [bits, kind, peak] = GetParam();
     const std::int32_t n = std::int32_t{1} << bits;
-    const std::vector<std::int32_t>* windows = nullptr;
-    const q15::tables& t = tables_of(n, &windows);
+    const std::vector<std::int16_t>* windows = nullptr;
+    const q15::tables t = tables_of(n, &windows);
     const auto shaped = shape(kind, static_cast<std::size_t>(n), std::min(peak, 32764.0), false);
     for (int window = 0; window < 4; ++window) {
         SCOPED_TRACE(window_names[window]);
@@ -102,14 +96,14 @@ TEST_P(Q15Model, ComplexTransformIsTheDftOverNWithinTheBound) {
             x.push_back({static_cast<std::int16_t>(v.real()), static_cast<std::int16_t>(v.imag())});
         }
         if (window > 0) {
-            q15::apply_window(x, windows[window - 1]);
+            q15::apply_window(x.data(), windows[window - 1].data(), x.size());
         }
         std::vector<std::complex<double>> input;
         for (const auto& v : x) {
             input.emplace_back(v.re, v.im);
         }
-        q15::reorder(x, t);
-        q15::forward(x, t);
+        q15::reorder(x.data(), x.size(), t);
+        q15::forward(x.data(), x.size(), t);
         EXPECT_LE(worst_error(x, input), error_bound(static_cast<std::size_t>(n)));
     }
 }
@@ -117,8 +111,8 @@ TEST_P(Q15Model, ComplexTransformIsTheDftOverNWithinTheBound) {
 TEST_P(Q15Model, RealTransformIsTheDftOverNWithinTheBound) {
     const auto [bits, kind, peak] = GetParam();
     const std::int32_t n = std::int32_t{1} << bits;
-    const std::vector<std::int32_t>* windows = nullptr;
-    const q15::tables& t = tables_of(n, &windows);
+    const std::vector<std::int16_t>* windows = nullptr;
+    const q15::tables t = tables_of(n, &windows);
     const auto shaped = shape(kind, static_cast<std::size_t>(n), peak, true);
     for (int window = 0; window < 4; ++window) {
         SCOPED_TRACE(window_names[window]);
@@ -127,11 +121,11 @@ TEST_P(Q15Model, RealTransformIsTheDftOverNWithinTheBound) {
             x.push_back(static_cast<std::int16_t>(v.real()));
         }
         if (window > 0) {
-            q15::apply_window(x, windows[window - 1]);
+            q15::apply_window(x.data(), windows[window - 1].data(), x.size());
         }
         const std::vector<std::complex<double>> input(x.begin(), x.end());
-        const auto bins = q15::real_forward(x, t);
-        ASSERT_EQ(bins.size(), static_cast<std::size_t>(n / 2 + 1));
+        std::vector<q15::complex16> bins(static_cast<std::size_t>(n / 2 + 1));
+        q15::real_forward(x.data(), t, bins.data());
         EXPECT_LE(worst_error(bins, input), error_bound(static_cast<std::size_t>(n)));
     }
 }
@@ -145,7 +139,7 @@ double round_trip_bound(std::int32_t n) { return std::sqrt(double(n)) * std::log
 TEST_P(Q15Model, InverseReturnsTheInputWithinTheRoundTripBound) {
     const auto [bits, kind, peak] = GetParam();
     const std::int32_t n = std::int32_t{1} << bits;
-    const q15::tables& t = tables_of(n);
+    const q15::tables t = tables_of(n);
     // The inverse's range: samples within 32767 less the bound of zero.
     const auto shaped = shape(kind, static_cast<std::size_t>(n), std::min(peak, 32767 - round_trip_bound(n)), false);
     std::vector<q15::complex16> x;
@@ -153,10 +147,10 @@ TEST_P(Q15Model, InverseReturnsTheInputWithinTheRoundTripBound) {
         x.push_back({static_cast<std::int16_t>(v.real()), static_cast<std::int16_t>(v.imag())});
     }
     auto y = x;
-    q15::reorder(y, t);
-    q15::forward(y, t);
-    q15::reorder(y, t);
-    q15::inverse(y, t);
+    q15::reorder(y.data(), y.size(), t);
+    q15::forward(y.data(), y.size(), t);
+    q15::reorder(y.data(), y.size(), t);
+    q15::inverse(y.data(), y.size(), t);
     double worst = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
         worst = std::max({worst, std::abs(double(y[i].re) - x[i].re), std::abs(double(y[i].im) - x[i].im)});
@@ -187,9 +181,9 @@ TEST(Q15ModelMagnitude, IsTheFloorOfTheExactLength) {
                                    {-3, -4},    {1, 1},          {32767, 32767}, {-32768, -32768},
                                    {-32768, 0}, {32767, -32768}, {23170, 23170}, {23171, 23170},
                                    {181, 181},  {255, 256},      {-12345, 6789}, {16384, 0}};
-    const auto lengths = q15::magnitude({std::begin(bins), std::end(bins)});
-    ASSERT_EQ(lengths.size(), std::size(bins));
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
+    std::uint16_t lengths[std::size(bins)] = {};
+    q15::magnitude(bins, std::size(bins), lengths);
+    for (std::size_t i = 0; i < std::size(bins); ++i) {
         const std::uint64_t square =
             std::uint64_t(std::int64_t{bins[i].re} * bins[i].re) + std::uint64_t(std::int64_t{bins[i].im} * bins[i].im);
         const std::uint64_t root = lengths[i];

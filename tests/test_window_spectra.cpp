@@ -47,7 +47,7 @@ struct window_spectrum {
 // The spectrum of the window in dB below its peak at 0 Hz, over the half band:
 // the first null is the first minimum, the highest sidelobe the largest value
 // beyond it.
-window_spectrum measure(const std::vector<std::int32_t>& window) {
+window_spectrum measure(const std::vector<std::int16_t>& window) {
     const auto n = static_cast<std::int32_t>(window.size());
     std::vector<std::complex<double>> padded(static_cast<std::size_t>(n * padding));
     for (std::int32_t i = 0; i < n; ++i) {

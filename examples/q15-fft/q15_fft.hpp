@@ -1,40 +1,47 @@
-// q15_fft.hpp: a 16-bit fixed-point FFT on the tables of fft-tables, in
-// plain C++17 with no dependency: lift out what you need.
+// q15_fft.hpp: a 16-bit fixed-point FFT on the tables of fft-tables, in one
+// header of plain C++17 with no dependency: copy it into your program.
 //
 // It is also the model of the AVR library beside it (examples/avr-fft/
 // fft.inc): every routine there computes exactly these values, to the last
 // bit, so a spectrum made on the host is the one the chip makes.
 //
-// The tables, as fft-tables N writes them (see `tables` below):
+// The tables, as fft-tables N writes them (see `tables` below; the reader
+// src/tables/table_reader.hpp reads them from the files):
 //   bit_reversal  the word table of bitrev.txt, rev(i) for i = 0 .. N-1
 //   sine, cosine  s(q) and c(q) of sincos.txt, q = 0 .. N/2-1, Q15 with
 //                 32767 for 1.0, each truncated toward zero
 //   window        one table of windows.txt, N weights in Q15
 //
-// The routines, for N a power of two from 2 up (4 up for the real one):
+// The routines work in place on the caller's arrays and allocate nothing.
+// For N a power of two from 2 up (4 up for the real one), and n the
+// transform's own length, a power of two up to N:
 //
-//   apply_window(x, w)     x[n] = x[n] w[n] / 32768, rounded to nearest,
-//                          ties up; for real or complex samples.
-//   reorder(x, t)          x in bit-reversed order, for a transform of N.
-//   forward(x, t)          x in bit-reversed order -> X[k] = DFT(x)[k] / N.
-//   inverse(x, t)          X in bit-reversed order -> the sum over k of
-//                          X[k] e^(2 pi j k n / N): undoes forward, with no
-//                          scaling.
-//   real_forward(x, t)     N real samples -> bins 0 .. N/2 of DFT(x) / N,
-//                          by an N/2-point complex transform and a split pass
-//                          on the same tables of N.
-//   magnitude(X)           floor(sqrt(re^2 + im^2)) of each bin, exact.
+//   apply_window(x, w, n)       x[i] = x[i] w[i] / 32768, rounded to
+//                               nearest, ties up; real or complex samples.
+//   reorder(x, n, t)            x in bit-reversed order, for a transform of n.
+//   forward(x, n, t)            x in bit-reversed order -> X[k] =
+//                               DFT(x)[k] / n.
+//   inverse(x, n, t)            X in bit-reversed order -> the sum over k of
+//                               X[k] e^(2 pi j k i / n): undoes forward, with
+//                               no scaling.
+//   real_forward(x, t, bins)    N = t.n real samples -> bins 0 .. N/2 of
+//                               DFT(x) / N, by an N/2-point complex transform
+//                               and a split pass on the same tables of N.
+//   magnitude(bins, count, m)   floor(sqrt(re^2 + im^2)) of each bin, exact.
+//
+// Every precondition (lengths, table sizes, a real transform's N/2 + 1 bins)
+// is asserted: build with assertions on while you fit it into your program.
 //
 // The input range, over which nothing overflows 16 bits:
-//   forward       re^2 + im^2 <= 32764^2 for every sample, N <= 16384: each
+//   forward       re^2 + im^2 <= 32764^2 for every sample, n <= 16384: each
 //                 stage rounds, which can lengthen a value by 0.21 LSB.
 //   real_forward  any samples in -32767 .. 32767.
 //   inverse       the output of forward for samples within 32767 - E of
-//                 zero in both parts, E = sqrt(N) log2 N being the bound of
+//                 zero in both parts, E = sqrt(n) log2 n being the bound of
 //                 the round trip's error; the sums then stay within 16 bits
 //                 at every stage.
 // reorder, and so every transform, takes the table's entries as indices:
-// they must be the bit reversal itself (q15_fft.cpp checks it).
+// they must be the bit reversal itself (the reader checks it).
 //
 // The arithmetic. A butterfly of the forward transform takes a, b and the
 // twiddle W = (c - j s) / 32768, c and s rescaled (see `rescaled`), and
@@ -42,56 +49,62 @@
 // (a +- p / 32768) / 2 rounded to nearest, once: a' = (a + (p >> 15) + 1) >> 1
 // is exact, since p's bits below 15 cannot move the floor of
 // (a + 1 + p / 32768) / 2, and b' = a - a' (the difference rounded with ties
-// down) costs a subtraction. Every stage halves, so bin k is the DFT divided by N; the
-// error against a double-precision DFT stays within 0.75 log2 N - 0.5 LSB.
-// (Shifts of negative values are arithmetic on every compiler in use, and
-// C++20 guarantees it.)
+// down) costs a subtraction. Every stage halves, so bin k is the DFT divided
+// by n; the error against a double-precision DFT stays within
+// 0.75 log2 n - 0.5 LSB. (Shifts of negative values are arithmetic on every
+// compiler in use, and C++20 guarantees it.)
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
-namespace q15 {
+namespace fft_tables::q15 {
 
 struct complex16 {
     std::int16_t re;
     std::int16_t im;
 };
 
-inline bool operator==(complex16 a, complex16 b) { return a.re == b.re && a.im == b.im; }
+constexpr bool operator==(complex16 a, complex16 b) { return a.re == b.re && a.im == b.im; }
 
-// The tables of one N. A transform of n <= N points takes every (N/n)-th
-// twiddle, and its reordering every (N/n)-th entry of the bit-reversal table.
+// The tables of one N, in the caller's arrays. A transform of n <= N points
+// takes every (N/n)-th twiddle, and its reordering every (N/n)-th entry of
+// the bit-reversal table.
 struct tables {
-    std::vector<std::int32_t> bit_reversal;  // N entries
-    std::vector<std::int32_t> sine;          // N/2 entries
-    std::vector<std::int32_t> cosine;        // N/2 entries
-    std::size_t size() const { return bit_reversal.size(); }
+    const std::int32_t* bit_reversal;  // N entries
+    const std::int16_t* sine;          // N/2 entries
+    const std::int16_t* cosine;        // N/2 entries
+    std::size_t n;                     // N
 };
 
 namespace detail {
 
-inline std::int16_t to16(std::int32_t v) { return static_cast<std::int16_t>(v); }
+constexpr bool is_power_of_two(std::size_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
+// A transform of n points on the tables of N.
+constexpr bool fits(std::size_t n, const tables& t) {
+    return is_power_of_two(n) && is_power_of_two(t.n) && n >= 2 && n <= t.n;
+}
+
+constexpr std::int16_t to16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
 // x w / 32768 rounded to nearest, ties up: a Q15 product.
-inline std::int16_t weighted(std::int32_t x, std::int32_t w) { return to16((x * w + (1 << 14)) >> 15); }
+constexpr std::int16_t weighted(std::int32_t x, std::int32_t w) { return to16((x * w + (1 << 14)) >> 15); }
 
 // A table value v stands for v / 32767; the products divide by 32768, so
 // the twiddle is taken as v 32768 / 32767 rounded to nearest (never a tie).
 // Without it every stage would shrink a strong bin by half an LSB. The
 // twiddles 1 and -j become 32768, which the AVR code forms without a
 // multiply.
-inline std::int32_t rescaled(std::int32_t v) { return v + (v >= 16384) - (v <= -16384); }
+constexpr std::int32_t rescaled(std::int32_t v) { return v + (v >= 16384) - (v <= -16384); }
 
 // (a + p / 32768) / 2 rounded to nearest, ties up, for an exact product p.
-inline std::int16_t half_sum(std::int32_t a, std::int32_t p) { return to16((a + (p >> 15) + 1) >> 1); }
+constexpr std::int16_t half_sum(std::int32_t a, std::int32_t p) { return to16((a + (p >> 15) + 1) >> 1); }
 
-// The forward transform's stages from span `first_half` on, the samples
+// The forward transform's stages from span `first_half` on, the n samples
 // already in bit-reversed order; `stride` is N over the transform's length.
-inline void forward_stages(std::vector<complex16>& x, const tables& t, std::size_t first_half, std::size_t stride) {
-    const std::size_t n = x.size();
+inline void forward_stages(complex16* x, std::size_t n, const tables& t, std::size_t first_half, std::size_t stride) {
     for (std::size_t half = first_half; half < n; half *= 2) {
         const std::size_t step = stride * n / (2 * half);
         for (std::size_t j = 0; j < half; ++j) {
@@ -112,46 +125,48 @@ inline void forward_stages(std::vector<complex16>& x, const tables& t, std::size
 
 }  // namespace detail
 
-template <typename Sample>
-void apply_window(std::vector<Sample>& x, const std::vector<std::int32_t>& w);
-
 // Real samples.
-template <>
-inline void apply_window(std::vector<std::int16_t>& x, const std::vector<std::int32_t>& w) {
-    for (std::size_t i = 0; i < x.size(); ++i) {
+inline void apply_window(std::int16_t* x, const std::int16_t* w, std::size_t n) {
+    assert(x != nullptr && w != nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
         x[i] = detail::weighted(x[i], w[i]);
     }
 }
 
 // Complex samples: both parts by the same weight.
-template <>
-inline void apply_window(std::vector<complex16>& x, const std::vector<std::int32_t>& w) {
-    for (std::size_t i = 0; i < x.size(); ++i) {
+inline void apply_window(complex16* x, const std::int16_t* w, std::size_t n) {
+    assert(x != nullptr && w != nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
         x[i] = {detail::weighted(x[i].re, w[i]), detail::weighted(x[i].im, w[i])};
     }
 }
 
 // x[i] and x[rev(i)] trade places; rev(i) for n = N/m points is entry m i of
 // the table of N.
-inline void reorder(std::vector<complex16>& x, const tables& t) {
-    const std::size_t stride = t.size() / x.size();
-    for (std::size_t i = 0; i < x.size(); ++i) {
+inline void reorder(complex16* x, std::size_t n, const tables& t) {
+    assert(x != nullptr && detail::fits(n, t));
+    const std::size_t stride = t.n / n;
+    for (std::size_t i = 0; i < n; ++i) {
         const auto r = static_cast<std::size_t>(t.bit_reversal[i * stride]);
+        assert(r < n);
         if (i < r) {
-            std::swap(x[i], x[r]);
+            const complex16 kept = x[i];
+            x[i] = x[r];
+            x[r] = kept;
         }
     }
 }
 
-inline void forward(std::vector<complex16>& x, const tables& t) {
-    detail::forward_stages(x, t, 1, t.size() / x.size());
+inline void forward(complex16* x, std::size_t n, const tables& t) {
+    assert(x != nullptr && detail::fits(n, t));
+    detail::forward_stages(x, n, t, 1, t.n / n);
 }
 
 // Unscaled, so that inverse(forward(x)) is x again, within the round trip's
 // error: t = b (c + j s) / 32768 rounded to nearest, ties up, then a +- t.
-inline void inverse(std::vector<complex16>& x, const tables& t) {
-    const std::size_t n = x.size();
-    const std::size_t stride = t.size() / n;
+inline void inverse(complex16* x, std::size_t n, const tables& t) {
+    assert(x != nullptr && detail::fits(n, t));
+    const std::size_t stride = t.n / n;
     for (std::size_t half = 1; half < n; half *= 2) {
         const std::size_t step = stride * n / (2 * half);
         for (std::size_t j = 0; j < half; ++j) {
@@ -169,7 +184,8 @@ inline void inverse(std::vector<complex16>& x, const tables& t) {
     }
 }
 
-// N real samples, N = t.size() >= 4, to the N/2 + 1 bins 0 .. N/2.
+// The N = t.n real samples x, N >= 4, to the N/2 + 1 bins 0 .. N/2 in `bins`,
+// which must hold that many (and may not overlap x).
 //
 // The samples, taken in pairs, are N/2 complex samples z[i] = x[2i] + j
 // x[2i+1]. Their first stage quarters instead of halving: z can be as long
@@ -183,13 +199,14 @@ inline void inverse(std::vector<complex16>& x, const tables& t) {
 //   X[k] = (E + T) / 2, X[N/2 - k] = conj((E - T) / 2)
 // which is a butterfly of E and T rounded as forward rounds. T is formed
 // exactly, from the 17-bit parts of O (O.re enters negated, as d).
-inline std::vector<complex16> real_forward(const std::vector<std::int16_t>& x, const tables& t) {
-    const std::size_t n = x.size() / 2;
-    std::vector<complex16> z(n);
+inline void real_forward(const std::int16_t* x, const tables& t, complex16* bins) {
+    assert(x != nullptr && bins != nullptr && t.n >= 4 && detail::is_power_of_two(t.n));
+    const std::size_t n = t.n / 2;
+    complex16* const z = bins;
     for (std::size_t i = 0; i < n; ++i) {
         z[i] = {x[2 * i], x[2 * i + 1]};
     }
-    reorder(z, t);
+    reorder(z, n, t);
     for (std::size_t at = 0; at < n; at += 2) {
         complex16& a = z[at];
         complex16& b = z[at + 1];
@@ -198,8 +215,8 @@ inline std::vector<complex16> real_forward(const std::vector<std::int16_t>& x, c
         b = {detail::to16((a.re - b.re + 2) >> 2), detail::to16((a.im - b.im + 2) >> 2)};
         a = sum;
     }
-    detail::forward_stages(z, t, 2, 2);
-    z.push_back({0, 0});  // bin N/2
+    detail::forward_stages(z, n, t, 2, 2);
+    z[n] = {0, 0};  // bin N/2
 
     for (std::size_t k = 0; k <= n / 2; ++k) {
         const complex16 a = z[k];
@@ -217,26 +234,29 @@ inline std::vector<complex16> real_forward(const std::vector<std::int16_t>& x, c
         z[k] = {x_re, x_im};
         z[n - k] = {detail::to16(e_re - x_re), detail::to16(x_im - e_im)};
     }
-    return z;
 }
 
 // floor(sqrt(re^2 + im^2)), digit by digit: exact for every pair of int16.
-inline std::vector<std::uint16_t> magnitude(const std::vector<complex16>& bins) {
-    std::vector<std::uint16_t> out;
-    for (const complex16 b : bins) {
-        std::uint32_t rest = static_cast<std::uint32_t>(b.re * b.re) + static_cast<std::uint32_t>(b.im * b.im);
-        std::uint32_t root = 0;
-        for (std::uint32_t bit = std::uint32_t{1} << 30; bit != 0; bit >>= 2) {
-            if (rest >= root + bit) {
-                rest -= root + bit;
-                root = (root >> 1) + bit;
-            } else {
-                root >>= 1;
-            }
+constexpr std::uint16_t magnitude(complex16 bin) {
+    std::uint32_t rest = static_cast<std::uint32_t>(bin.re * bin.re) + static_cast<std::uint32_t>(bin.im * bin.im);
+    std::uint32_t root = 0;
+    for (std::uint32_t bit = std::uint32_t{1} << 30; bit != 0; bit >>= 2) {
+        if (rest >= root + bit) {
+            rest -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
         }
-        out.push_back(static_cast<std::uint16_t>(root));
     }
-    return out;
+    return static_cast<std::uint16_t>(root);
 }
 
-}  // namespace q15
+// The magnitudes of `count` bins into `lengths`.
+inline void magnitude(const complex16* bins, std::size_t count, std::uint16_t* lengths) {
+    assert((bins != nullptr && lengths != nullptr) || count == 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        lengths[k] = magnitude(bins[k]);
+    }
+}
+
+}  // namespace fft_tables::q15

@@ -1,63 +1,86 @@
-// libFuzzer target: q15-fft's reading of the three table files, on arbitrary
-// bytes cut into bitrev.txt, sincos.txt and windows.txt at their first two
-// NUL bytes. Whatever the files hold, q15-fft must end with status 0, 1 (a
-// tone the files' N has no bin for) or 3 (not a table file of fft-tables),
-// and, under the sanitizers, without undefined behaviour.
-#include <unistd.h>
-
+// libFuzzer target: the reader of the three table files, and what q15-fft
+// does with the tables it accepts, on arbitrary bytes cut into bitrev.txt,
+// sincos.txt and windows.txt at their first two NUL bytes. Whatever the bytes,
+// the reader must accept or refuse them with a reason, and tables it accepts
+// must carry the host model's transforms through without undefined
+// behaviour (under the sanitizers) or a failed precondition.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
-int q15_fft_main(int argc, char** argv);  // q15_fft.cpp's main, renamed
+#include "q15_fft.hpp"
+#include "tables/table_reader.hpp"
 
 namespace {
 
-void write(const char* name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", name);
+using fft_tables::q15::complex16;
+
+std::vector<std::int16_t> words(const std::vector<std::int32_t>& numbers, std::size_t first, std::size_t step) {
+    std::vector<std::int16_t> out;
+    for (std::size_t i = first; i < numbers.size(); i += step) {
+        out.push_back(static_cast<std::int16_t>(numbers[i]));
+    }
+    return out;
+}
+
+void check(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "table file fuzzer: %s\n", what);
         std::abort();
     }
 }
 
 }  // namespace
 
-// In a scratch directory of its own, with the bins q15-fft prints thrown
-// away.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char directory[] = "/tmp/q15-fft-fuzz-XXXXXX";
-    if (mkdtemp(directory) == nullptr || chdir(directory) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr) {
-        std::perror("q15-fft fuzzer");
-        std::abort();
-    }
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t first = input.find('\0');
-    const std::size_t second = first == std::string::npos ? first : input.find('\0', first + 1);
-    write("bitrev.txt", input.substr(0, first));
-    write("sincos.txt", first == std::string::npos ? "" : input.substr(first + 1, second - first - 1));
-    write("windows.txt", second == std::string::npos ? "" : input.substr(second + 1));
-    const char* const runs[][4] = {{"q15-fft", "hanning", "1", nullptr}, {"q15-fft", "real", "blackman", "3"}};
-    for (const auto& run : runs) {
-        char* argv[5] = {};
-        int argc = 0;
-        for (const char* argument : run) {
-            if (argument != nullptr) {
-                argv[argc++] = const_cast<char*>(argument);
-            }
+    const std::size_t second = first == std::string_view::npos ? first : input.find('\0', first + 1);
+    const std::string_view texts[3] = {
+        input.substr(0, first),
+        first == std::string_view::npos ? std::string_view() : input.substr(first + 1, second - first - 1),
+        second == std::string_view::npos ? std::string_view() : input.substr(second + 1)};
+    fft_tables::table_file_reading files[3];
+    for (int f = 0; f < 3; ++f) {
+        files[f] = fft_tables::read_table_file(texts[f], fft_tables::table_file_formats[f]);
+        check(files[f].error.empty() != files[f].tables.empty(), "a reading without tables gives no reason");
+        if (!files[f].error.empty()) {
+            return 0;
         }
-        const int status = q15_fft_main(argc, argv);
-        if (status != 0 && status != 1 && status != 3) {
-            std::fprintf(stderr, "q15-fft %s %s: status %d\n", argv[1], argv[2], status);
-            std::abort();
-        }
+    }
+    const std::int32_t n = files[0].n;
+    if (files[1].n != n || files[2].n != n) {
+        return 0;
+    }
+    // As q15-fft: a tone at bin 1, complex with the Hanning window, and real
+    // with the Blackman window.
+    const std::vector<std::int32_t>& bit_reversal = files[0].tables[0].numbers;
+    const std::vector<std::int16_t> sine = words(files[1].tables[0].numbers, 0, 2);
+    const std::vector<std::int16_t> cosine = words(files[1].tables[0].numbers, 1, 2);
+    check(bit_reversal.size() == static_cast<std::size_t>(n) && sine.size() == static_cast<std::size_t>(n / 2),
+          "accepted tables of the wrong length");
+    const fft_tables::q15::tables t{bit_reversal.data(), sine.data(), cosine.data(), static_cast<std::size_t>(n)};
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<complex16> x(count);
+    std::vector<std::int16_t> real(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t m = i % count;
+        const std::int16_t c = m < count / 2 ? cosine[m] : static_cast<std::int16_t>(-cosine[m - count / 2]);
+        x[i] = {static_cast<std::int16_t>(c / 2), 0};
+        real[i] = static_cast<std::int16_t>(c / 2);
+    }
+    const std::vector<std::int16_t> hanning = words(files[2].tables[0].numbers, 0, 1);
+    const std::vector<std::int16_t> blackman = words(files[2].tables[2].numbers, 0, 1);
+    fft_tables::q15::apply_window(x.data(), hanning.data(), count);
+    fft_tables::q15::reorder(x.data(), count, t);
+    fft_tables::q15::forward(x.data(), count, t);
+    if (n >= 4) {
+        fft_tables::q15::apply_window(real.data(), blackman.data(), count);
+        std::vector<complex16> bins(count / 2 + 1);
+        fft_tables::q15::real_forward(real.data(), t, bins.data());
     }
     return 0;
 }

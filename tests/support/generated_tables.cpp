@@ -1,24 +1,30 @@
 #include "support/generated_tables.hpp"
-#include "support/line_ends.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "support/golden.hpp"
-#include "support/listing_parser.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
+#include "tables/table_reader.hpp"
 
 namespace fft_tables::support {
 
 namespace {
 
-std::vector<parsed_table> tables_in(const std::filesystem::path& file, std::size_t count) {
-    const parsed_listing listing = parse_listing(without_platform_line_ends(read_file(file)), 8);
-    EXPECT_EQ(listing.error, "") << file;
-    EXPECT_GE(listing.tables.size(), count) << file;
-    return listing.tables;
+table_file_reading read(const std::filesystem::path& directory, std::size_t file) {
+    const table_file_format& format = table_file_formats[file];
+    table_file_reading reading = read_table_file(read_file(directory / format.name), format);
+    EXPECT_EQ(reading.error, "");
+    return reading;
+}
+
+std::vector<std::int16_t> words(const std::vector<std::int32_t>& numbers, std::size_t first, std::size_t step) {
+    std::vector<std::int16_t> out;
+    for (std::size_t i = first; i < numbers.size(); i += step) {
+        out.push_back(static_cast<std::int16_t>(numbers[i]));
+    }
+    return out;
 }
 
 }  // namespace
@@ -27,21 +33,19 @@ generated_tables generate_tables(std::int32_t n, const std::filesystem::path& di
     generated_tables tables;
     const auto run = run_program({std::to_string(n)}, directory);
     EXPECT_EQ(run.status, 0) << run.out;
-    const auto bit_reversal = tables_in(directory / "bitrev.txt", 1);
-    const auto sine_cosine = tables_in(directory / "sincos.txt", 1);
-    const auto windows = tables_in(directory / "windows.txt", 3);
-    if (bit_reversal.empty() || sine_cosine.empty() || windows.size() < 3) {
+    const table_file_reading bit_reversal = read(directory, 0);
+    const table_file_reading sine_cosine = read(directory, 1);
+    const table_file_reading windows = read(directory, 2);
+    if (!bit_reversal.error.empty() || !sine_cosine.error.empty() || !windows.error.empty()) {
         return tables;
     }
+    EXPECT_EQ(bit_reversal.n, n);
     tables.n = n;
-    tables.bit_reversal = integers(bit_reversal[0].items);
-    const auto pairs = integers(sine_cosine[0].items);
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        tables.sine.push_back(pairs[i]);
-        tables.cosine.push_back(pairs[i + 1]);
-    }
-    for (int w = 0; w < 3; ++w) {
-        tables.windows[w] = integers(windows[static_cast<std::size_t>(w)].items);
+    tables.bit_reversal = bit_reversal.tables[0].numbers;
+    tables.sine = words(sine_cosine.tables[0].numbers, 0, 2);
+    tables.cosine = words(sine_cosine.tables[0].numbers, 1, 2);
+    for (std::size_t w = 0; w < 3; ++w) {
+        tables.windows[w] = words(windows.tables[w].numbers, 0, 1);
     }
     return tables;
 }
