@@ -1,6 +1,7 @@
-// Measures fft-tables against the floor program that only writes the same
-// bytes, as ratios within one run (the wall times of a shared machine vary too
-// much to compare with anything measured at another time).
+// Measures fft-tables against the floor program that writes the same bytes
+// with the same calls and does nothing else, as ratios within one run (the
+// wall times of a shared machine vary too much to compare with anything
+// measured at another time).
 //
 //   fft-tables-bench [PAIRS]
 //
@@ -104,6 +105,7 @@ int main(int argc, char* argv[]) {
     long peak_kib = 0;
     for (const bool fresh : {true, false}) {
         std::vector<double> ratios;
+        std::vector<double> shares;
         std::vector<double> program_times;
         std::vector<double> floor_times;
         for (int pair = 0; pair < pairs; ++pair) {
@@ -118,6 +120,7 @@ int main(int argc, char* argv[]) {
                 ours = run_in(program_dir, {program, largest}, fresh);
             }
             ratios.push_back(ours.seconds / floors.seconds);
+            shares.push_back(floors.seconds / ours.seconds);
             program_times.push_back(ours.seconds);
             floor_times.push_back(floors.seconds);
             peak_kib = std::max(peak_kib, ours.peak_kib);
@@ -128,8 +131,8 @@ int main(int argc, char* argv[]) {
                     fresh ? "new files" : "replacing the files of the run before");
         std::printf("  fft-tables  median %.4f s  %.0f MB/s\n", program_time, bytes / program_time / 1e6);
         std::printf("  floor       median %.4f s  %.0f MB/s\n", floor_time, bytes / floor_time / 1e6);
-        std::printf("  ratio to the floor, median of pairs: %.2f (target <= %.2f)\n", median(ratios),
-                    fresh ? 2.9 : 2.1);
+        std::printf("  fft-tables / floor, median of pairs: %.2f; the floor takes %.2f of a run\n", median(ratios),
+                    median(shares));
     }
     std::printf("peak resident memory: %.1f MiB (target <= 3.6)\n", static_cast<double>(peak_kib) / 1024);
 
