@@ -2,14 +2,17 @@
 //
 // Message in:  {n: text of N, crlf: boolean}
 // Messages out, in this order:
-//   {kind: "files", status, message, files: {name: Uint8Array}, zip: Uint8Array}
+//   {kind: "files", status, message, files: {name: Blob}, zip: Blob}
 //     status and message are the program's own; files and zip are empty
-//     unless the status is 0.
+//     unless the status is 0. Blobs pass to the page without a copy, so
+//     that its thread never stops for 50 MB.
 //   {kind: "failed", message}
 //     instead, when the generator itself cannot run.
-//   {kind: "pictures", windows: [{name, shape, spectrum}], frequencies}
-//     only after a run with status 0: each window sampled for drawing, and
-//     its spectrum in dB below the peak at `frequencies` (in bins).
+//   {kind: "pictures", windows: [{name, shape, spectrum, largest, first}], frequencies}
+//     only after a run with status 0: each window sampled for drawing, its
+//     largest and first values, and its spectrum in dB below the peak at
+//     `frequencies` (in bins, up to 12 or N/2, past which the spectrum of
+//     N samples repeats).
 //
 // The program is the command-line one, built for WebAssembly: it runs once
 // per request in a fresh instance, in a directory of its own in memory, with
@@ -39,14 +42,16 @@ async function generate(n) {
     return { status, message, files };
 }
 
+// Indexed loops over typed arrays: an iterator over 50 MB would take seconds.
 function withCrLf(bytes) {
     let lines = 0;
-    for (const byte of bytes) {
-        if (byte === 10) lines++;
+    for (let i = 0; i < bytes.length; i++) {
+        if (bytes[i] === 10) lines++;
     }
     const out = new Uint8Array(bytes.length + lines);
     let j = 0;
-    for (const byte of bytes) {
+    for (let i = 0; i < bytes.length; i++) {
+        const byte = bytes[i];
         if (byte === 10) out[j++] = 13;
         out[j++] = byte;
     }
@@ -71,7 +76,17 @@ function crc32(bytes) {
     return (c ^ 0xffffffff) >>> 0;
 }
 
-function zip(files) {
+// The MS-DOS time and date of an entry: now, in local time, as an unzipping
+// program shows it.
+function dosTime(when) {
+    return {
+        time: (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1),
+        date: ((when.getFullYear() - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate(),
+    };
+}
+
+function zip(files, when) {
+    const { time, date } = dosTime(when);
     const encoder = new TextEncoder();
     const entries = Object.entries(files).map(([name, data]) => ({ name: encoder.encode(name), data, crc: crc32(data) }));
     const size = entries.reduce((total, e) => total + 30 + 46 + 2 * e.name.length + e.data.length, 22);
@@ -85,8 +100,8 @@ function zip(files) {
         u16(20);      // version needed: 2.0
         u16(0);       // flags
         u16(0);       // method: stored
-        u16(0);       // time 00:00
-        u16(0x21);    // date 1980-01-01
+        u16(time);
+        u16(date);
         u32(e.crc);
         u32(e.data.length);
         u32(e.data.length);
@@ -125,46 +140,96 @@ function zip(files) {
     return out;
 }
 
-// The three tables of windows.txt, each N values after its header line.
+// The three tables of windows.txt, each N values after its header line,
+// read from the bytes: decoding 25 MB of text first would take a second.
 function parseWindows(bytes) {
-    const text = new TextDecoder().decode(bytes);
     const tables = [];
-    for (const line of text.split("\n")) {
-        const header = line.match(/;(\w+) window for N=(\d+)/);
-        if (header) {
-            tables.push({ name: header[1], values: [] });
-        } else if (tables.length && /^\s*\.dw/.test(line)) {
-            for (const item of line.replace(/^\s*\.dw/, "").split(",")) tables[tables.length - 1].values.push(Number(item));
+    const decoder = new TextDecoder();
+    let values = null;
+    let count = 0;
+    for (let at = 0; at < bytes.length;) {
+        let end = bytes.indexOf(10, at);
+        if (end === -1) end = bytes.length;
+        if (bytes[at] === 9 && bytes[at + 1] === 59) {  // "\t;": a header
+            const header = decoder.decode(bytes.subarray(at, end)).match(/;(\w+) window for N=(\d+)/);
+            if (header) {
+                values = new Int32Array(Number(header[2]));
+                count = 0;
+                tables.push({ name: header[1], values });
+            }
+        } else if (values && bytes[at] === 9 && bytes[at + 1] === 46) {  // "\t.dw\t": a row
+            let number = 0;
+            let negative = false;
+            let digits = false;
+            for (let i = at + 5; i <= end; i++) {
+                const c = i < end ? bytes[i] : 44;
+                if (c >= 48 && c <= 57) {
+                    number = number * 10 + (c - 48);
+                    digits = true;
+                } else if (c === 45) {
+                    negative = true;
+                } else if (c === 44 || c === 9) {
+                    if (digits && count < values.length) values[count++] = negative ? -number : number;
+                    number = 0;
+                    negative = false;
+                    digits = false;
+                }
+            }
         }
+        at = end + 1;
     }
     return tables;
 }
 
-// |sum of w[k] e^(-2 pi i f k / N)| by Goertzel's recurrence, for each f.
+// |sum of w[k] e^(-2 pi i f k / N)| by Goertzel's recurrence, for each f,
+// four frequencies to a pass over the values: each recurrence waits on its
+// own last step, and four of them side by side keep the processor busy.
 function spectrum(values, frequencies) {
     const n = values.length;
-    return frequencies.map((f) => {
-        const coefficient = 2 * Math.cos((2 * Math.PI * f) / n);
-        let s1 = 0;
-        let s2 = 0;
+    const result = new Array(frequencies.length);
+    for (let first = 0; first < frequencies.length; first += 4) {
+        const c = [0, 1, 2, 3].map((i) => 2 * Math.cos((2 * Math.PI * (frequencies[first + i] ?? 0)) / n));
+        const [c0, c1, c2, c3] = c;
+        let a1 = 0, a2 = 0, b1 = 0, b2 = 0, d1 = 0, d2 = 0, e1 = 0, e2 = 0;
         for (let k = 0; k < n; k++) {
-            const s = values[k] + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s;
+            const v = values[k];
+            const a = v + c0 * a1 - a2;
+            const b = v + c1 * b1 - b2;
+            const d = v + c2 * d1 - d2;
+            const e = v + c3 * e1 - e2;
+            a2 = a1; a1 = a;
+            b2 = b1; b1 = b;
+            d2 = d1; d1 = d;
+            e2 = e1; e1 = e;
         }
-        return Math.sqrt(Math.max(0, s1 * s1 + s2 * s2 - coefficient * s1 * s2));
-    });
+        const states = [[a1, a2], [b1, b2], [d1, d2], [e1, e2]];
+        for (let i = 0; i < 4 && first + i < frequencies.length; i++) {
+            const [s1, s2] = states[i];
+            result[first + i] = Math.sqrt(Math.max(0, s1 * s1 + s2 * s2 - c[i] * s1 * s2));
+        }
+    }
+    return result;
 }
 
 function pictures(windowsFile) {
-    const frequencies = Array.from({ length: 241 }, (_, i) => i * 0.05);
-    const windows = parseWindows(windowsFile).map(({ name, values }) => {
+    const tables = parseWindows(windowsFile);
+    const n = tables.length ? tables[0].values.length : 0;
+    const last = Math.min(12, n / 2);
+    const step = last >= 12 ? 0.05 : last / 60;
+    const frequencies = Array.from({ length: Math.round(last / step) + 1 }, (_, i) => Number((i * step).toFixed(4)));
+    const windows = tables.map(({ name, values }) => {
         const magnitudes = spectrum(values, frequencies);
         const peak = magnitudes[0];
-        const step = Math.max(1, Math.floor(values.length / 1024));
+        const every = Math.max(1, Math.floor(values.length / 1024));
         const shape = [];
-        for (let k = 0; k < values.length; k += step) shape.push([k / values.length, values[k] / 32767]);
-        return { name, shape, spectrum: magnitudes.map((m) => (m > 0 ? 20 * Math.log10(m / peak) : -200)) };
+        for (let k = 0; k < values.length; k += every) shape.push([k / values.length, values[k] / 32767]);
+        shape.push([1, values[0] / 32767]);  // periodic: n = N is n = 0 again
+        let largest = values[0];
+        for (let k = 1; k < values.length; k++) largest = Math.max(largest, values[k]);
+        return {
+            name, shape, largest, first: values[0],
+            spectrum: magnitudes.map((m) => (m > 0 ? 20 * Math.log10(m / peak) : -200)),
+        };
     });
     return { windows, frequencies };
 }
@@ -183,8 +248,9 @@ self.onmessage = async (event) => {
     if (crlf) {
         files = Object.fromEntries(Object.entries(files).map(([name, data]) => [name, withCrLf(data)]));
     }
-    const archive = run.status === 0 ? zip(files) : new Uint8Array(0);
-    postMessage({ kind: "files", status: run.status, message: run.message, files, zip: archive });
+    const blobs = Object.fromEntries(Object.entries(files).map(([name, data]) => [name, new Blob([data], { type: "text/plain" })]));
+    const archive = new Blob(run.status === 0 ? [zip(files, new Date())] : [], { type: "application/zip" });
+    postMessage({ kind: "files", status: run.status, message: run.message, files: blobs, zip: archive });
     if (run.status === 0) {
         postMessage({ kind: "pictures", ...pictures(run.files["windows.txt"]) });
     }

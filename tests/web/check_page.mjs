@@ -7,9 +7,17 @@
 // with LF and with CR LF line ends, generates the tables and downloads each
 // file and the archive. Every file must be byte for byte the program's (run
 // under this node in a directory of WORK), CR LF being each LF preceded by a
-// CR. A wrong N forced into the page must show the program's own message.
-// Saves a screenshot in WORK. With --bench, prints how long the page takes to
-// generate N = 1024 and N = 1048576 instead. Exits 0 when everything holds,
+// CR; the archive is named for N and the line ends, and its entries carry the
+// time they were made. A wrong N forced into the page must show the
+// program's own message. Changing N withdraws the files of the old one. The
+// page must say what to do when opened from a file: address, keep its
+// settings in the address, announce only a run's start and end, put the
+// focus on the result, give the plots a text alternative with the figures it
+// computed, and at 390 px wide keep the plots' text at 11 px or more and no
+// control's label split. No request may fail. Saves screenshots in WORK.
+// With --bench, prints instead how long the page takes to offer the files of
+// N = 1024 and N = 1048576 and then to draw their plots, in both line-end
+// modes, and the longest task on the page's thread. Exits 0 when everything holds,
 // 1 when something does not, and 77 (skipped) without the driver or Chromium.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -84,12 +92,15 @@ function unzip(bytes) {
     const entries = {};
     let at = 0;
     while (bytes.readUInt32LE(at) === 0x04034b50) {
+        const time = bytes.readUInt16LE(at + 10);
+        const date = bytes.readUInt16LE(at + 12);
         const size = bytes.readUInt32LE(at + 18);
         const nameLength = bytes.readUInt16LE(at + 26);
         const extraLength = bytes.readUInt16LE(at + 28);
         const name = bytes.subarray(at + 30, at + 30 + nameLength).toString();
         const start = at + 30 + nameLength + extraLength;
         entries[name] = bytes.subarray(start, start + size);
+        entries[name].made = new Date((date >> 9) + 1980, ((date >> 5) & 15) - 1, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2);
         at = start + size;
     }
     return entries;
@@ -104,11 +115,13 @@ const browser = await puppeteer.launch({
     args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
 });
 try {
-    async function openPage() {
+    async function openPage(address = url, viewport = { width: 900, height: 1300 }) {
         const page = await browser.newPage();
-        await page.setViewport({ width: 900, height: 1300 });
+        await page.setViewport(viewport);
         page.on("pageerror", (error) => check(false, `the page threw: ${error.message}`));
-        await page.goto(url);
+        page.on("response", (response) => check(response.status() < 400, `${response.url()} answered ${response.status()}`));
+        page.on("requestfailed", (request) => check(request.url().startsWith("blob:") || request.url().startsWith("data:"), `${request.url()} failed`));
+        await page.goto(address);
         return page;
     }
     let page = await openPage();
@@ -136,13 +149,35 @@ try {
     }
 
     if (options.bench) {
+        // The files offered, the plots drawn after them, and the longest
+        // task on the page's thread meanwhile, for both line ends.
+        // The longest the page's thread went without running a 5 ms timer.
+        await page.evaluate(() => {
+            window.longest = 0;
+            let last = performance.now();
+            setInterval(() => {
+                const now = performance.now();
+                window.longest = Math.max(window.longest, now - last);
+                last = now;
+            }, 5);
+        });
         for (const n of [1024, 1048576]) {
-            const times = [];
-            for (let i = 0; i < 5; i++) {
-                times.push(await page.evaluate((text) => window.fftTables.generate(text, false).then((run) => run.seconds), String(n)));
+            for (const crlf of [false, true]) {
+                const runs = [];
+                for (let i = 0; i < 5; i++) {
+                    runs.push(await page.evaluate(async (text, crlf) => {
+                        window.longest = 0;
+                        const run = await window.fftTables.generate(text, crlf);
+                        const offered = performance.now();
+                        while (document.getElementById("pictures").dataset.drawn !== text) await new Promise((resolve) => setTimeout(resolve, 5));
+                        const plots = (performance.now() - offered) / 1000;
+                        await new Promise((resolve) => setTimeout(resolve, 50));
+                        return { files: run.seconds, plots, longest: window.longest };
+                    }, String(n), crlf));
+                }
+                const median = (key) => runs.map((r) => r[key]).sort((a, b) => a - b)[2];
+                console.log(`N = ${n}, ${crlf ? "CR LF" : "LF"}: files offered after ${median("files").toFixed(3)} s, plots ${median("plots").toFixed(3)} s later; longest task on the page's thread ${Math.max(...runs.map((r) => r.longest)).toFixed(0)} ms (medians of 5 runs)`);
             }
-            times.sort((a, b) => a - b);
-            console.log(`N = ${n}: median ${times[2].toFixed(3)} s, fastest ${times[0].toFixed(3)} s, of 5 runs (files and archive offered)`);
         }
     } else {
         const defaultLineEnds = await page.$eval('input[value="lf"]', (element) => element.checked);
@@ -154,15 +189,23 @@ try {
                 // Chrome lets a tab download a file or two, then asks before the
                 // next, and headless nobody answers: each download gets a tab.
                 const fetched = {};
-                for (const name of ["fft-tables.zip", ...Object.keys(expected.files)]) {
+                const zipName = `fft-tables-N${n}-${crlf ? "crlf" : "lf"}.zip`;
+                const before = new Date(Date.now() - 2000);
+                for (const name of [zipName, ...Object.keys(expected.files)]) {
                     await page.close();
                     page = await openPage();
                     const message = await generateFromForm(n, crlf);
                     check(message === expected.message, `N = ${n} ${mode}: the page shows ${JSON.stringify(message)}, the program ${JSON.stringify(expected.message)}`);
-                    const id = name === "fft-tables.zip" ? "zip" : name.replace(".txt", "");
+                    const heading = await page.$eval("#downloads-heading", (element) => element.textContent);
+                    check(heading === `Files for N = ${n.toLocaleString("en")}, ${mode} line ends`, `N = ${n} ${mode}: the files are headed ${JSON.stringify(heading)}`);
+                    const id = name === zipName ? "zip" : name.replace(".txt", "");
                     fetched[name] = await download(`#download-${id}`, name);
                 }
-                const archive = unzip(fetched["fft-tables.zip"]);
+                const after = new Date(Date.now() + 2000);
+                const archive = unzip(fetched[zipName]);
+                for (const [name, entry] of Object.entries(archive)) {
+                    check(entry.made >= before && entry.made <= after, `N = ${n} ${mode}: ${name} in the archive is dated ${entry.made}`);
+                }
                 for (const [name, bytes] of Object.entries(expected.files)) {
                     const wanted = crlf ? withCrLf(bytes) : bytes;
                     const got = fetched[name];
@@ -173,10 +216,79 @@ try {
             }
         }
 
-        await page.select("#n", "1024");
+        // One run's announcements, where the focus ends, and the plots'
+        // text alternative.
+        await page.close();
+        page = await openPage();
+        await page.evaluate(() => {
+            window.announced = [];
+            new MutationObserver(() => window.announced.push(document.getElementById("announce").textContent))
+                .observe(document.getElementById("announce"), { childList: true, characterData: true, subtree: true });
+        });
         await generateFromForm(1024, false);
         await page.waitForFunction(() => document.getElementById("pictures").dataset.drawn === "1024", { timeout: 600000 });
+        const announced = await page.evaluate(() => window.announced);
+        check(announced.length === 2 && /^Generating/.test(announced[0]) && /^Done/.test(announced[1]), `one run announces ${JSON.stringify(announced)}`);
+        const focused = await page.evaluate(() => document.activeElement.id);
+        check(focused === "downloads-heading", `after a run the focus is on ${JSON.stringify(focused)}`);
+        const { rows, figures } = await page.evaluate(() => ({
+            rows: [...document.querySelectorAll("#figures tbody tr")].map((row) => [...row.cells].map((cell) => cell.textContent)),
+            figures: window.fftTables.figures,
+        }));
+        check(figures.length === 3 && rows.length === 3, `the text alternative has ${rows.length} rows`);
+        figures.forEach((f, i) => {
+            const row = rows[i] ?? [];
+            check(row[0] === f.name && row[1] === String(f.largest) && row[2] === String(f.first) && row[3] === `${f.sidelobe.db} dB at ${f.sidelobe.at} bins`,
+                  `the text alternative's row ${JSON.stringify(row)} is not the page's figures ${JSON.stringify(f)}`);
+            check(Math.abs(f.sidelobe.db - f.published) < 1.5, `${f.name}: highest sidelobe ${f.sidelobe.db} dB, against ${f.published} dB published`);
+        });
         await page.screenshot({ path: path.join(options.work, "page.png"), fullPage: true });
+
+        // Changing N withdraws the old files; the address keeps the settings.
+        await page.select("#n", "2048");
+        const withdrawn = await page.evaluate(() => ({
+            hidden: document.getElementById("downloads").hidden && document.getElementById("pictures").hidden,
+            links: [...document.querySelectorAll("#downloads a")].filter((link) => link.href).length,
+            address: location.search,
+        }));
+        check(withdrawn.hidden && withdrawn.links === 0, `after N changes, files are still offered: ${JSON.stringify(withdrawn)}`);
+        check(withdrawn.address === "?n=2048&ends=lf", `the address says ${withdrawn.address}`);
+        await page.close();
+        page = await openPage(`${url}?n=64&ends=crlf`);
+        const kept = await page.evaluate(() => [document.getElementById("n").value, document.querySelector('input[name="line-ends"]:checked').value]);
+        check(kept[0] === "64" && kept[1] === "crlf", `a reload of ?n=64&ends=crlf shows ${kept}`);
+
+        // A phone: the plots' text stays legible and no label splits.
+        await page.close();
+        page = await openPage(url, { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true });
+        await generateFromForm(8, false);
+        await page.waitForFunction(() => document.getElementById("pictures").dataset.drawn === "8", { timeout: 600000 });
+        const phone = await page.evaluate(() => ({
+            text: [...document.querySelectorAll("canvas")].map((canvas) => Number(canvas.dataset.textPx)),
+            split: [...document.querySelectorAll("label.choice")].filter((label) => label.getClientRects().length > 1 || label.getBoundingClientRect().height > 2 * parseFloat(getComputedStyle(label).fontSize)).map((label) => label.textContent.trim()),
+            note: document.getElementById("spectra-note").textContent,
+        }));
+        check(phone.text.every((px) => px >= 11), `at 390 px the plots' text is ${phone.text} px`);
+        check(phone.split.length === 0, `at 390 px these labels split: ${phone.split}`);
+        check(/repeats/.test(phone.note), `at N = 8 the page does not say why the spectrum stops: ${JSON.stringify(phone.note)}`);
+        await page.screenshot({ path: path.join(options.work, "phone.png"), fullPage: true });
+
+        // Dark, where the reader's system is.
+        await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+        const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+        check(background === "rgb(22, 22, 22)", `in dark mode the page's background is ${background}`);
+
+        // Opened from a file, the page says what to do.
+        await page.close();
+        page = await openPage(`file://${path.join(root, "index.html")}`);
+        const fromFile = await page.evaluate(async () => ({
+            warning: !document.getElementById("served").hidden,
+            run: await window.fftTables.generate("16", false),
+            shown: document.getElementById("message").textContent,
+        }));
+        check(fromFile.warning && fromFile.run.status !== 0 && /web server/.test(fromFile.shown), `opened from a file, the page shows ${JSON.stringify(fromFile)}`);
+        await page.close();
+        page = await openPage();
 
         for (const wrong of ["1000", "3", "2097152", "x"]) {
             const expected = program(wrong);
