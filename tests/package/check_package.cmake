@@ -1,6 +1,8 @@
-# cmake -DBUILD=<project build tree> -DWORK=<scratch> -DCPACK=<cpack> -P check_package.cmake
+# cmake -DBUILD=<project build tree> -DWORK=<scratch> -DCPACK=<cpack> -DREADME=<README.md>
+#       -P check_package.cmake
 #
-# Makes the Debian package of the install and checks what it holds.
+# Makes the Debian package of the install and checks what it holds: its own
+# files, and every path the README gives for the installed package.
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/make_package.cmake)
@@ -15,6 +17,24 @@ foreach(expected "./usr/bin/fft-tables" "./usr/share/man/man1/fft-tables.1.gz"
     string(FIND "${contents}" "${expected}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the package lacks ${expected}:\n${contents}")
+    endif()
+endforeach()
+# The README's paths under /usr (those under /usr/local are the other
+# install's), with its $doc spelt out as it sets it for the package.
+file(READ "${README}" readme)
+string(REPLACE "$doc/" "/usr/share/doc/fft-tables/" readme "${readme}")
+string(REGEX MATCHALL "/usr/(bin|share|lib)/[A-Za-z0-9_./+-]*" paths "${readme}")
+list(REMOVE_DUPLICATES paths)
+list(LENGTH paths count)
+if(count LESS 5)
+    message(FATAL_ERROR "the README names only ${count} paths of the package: ${paths}")
+endif()
+foreach(path IN LISTS paths)
+    string(REGEX REPLACE "[./]+$" "" path "${path}")
+    string(FIND "${contents}" ".${path}\n" as_file)
+    string(FIND "${contents}" ".${path}/" as_folder)
+    if(as_file EQUAL -1 AND as_folder EQUAL -1)
+        message(FATAL_ERROR "the README gives ${path}, which the package lacks:\n${contents}")
     endif()
 endforeach()
 # The libraries the program links, each with the least version it needs.

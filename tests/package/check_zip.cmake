@@ -38,6 +38,8 @@ foreach(name LICENSE.txt README.txt MANUAL.txt)
         message(FATAL_ERROR "${name}: ${line_feed_count} line feeds, ${line_end_count} of them after a CR")
     endif()
 endforeach()
+# The README is a Windows user's guide, without Markdown links.
+file(READ "${folder}/README.txt" readme)
 # Plain text: the synopsis, and no backspace of an overstruck character.
 file(READ "${folder}/MANUAL.txt" manual)
 string(ASCII 8 backspace)
@@ -45,12 +47,20 @@ string(FIND "${manual}" "${backspace}" overstrike)
 if(NOT manual MATCHES "fft-tables N" OR NOT overstrike EQUAL -1)
     message(FATAL_ERROR "MANUAL.txt is not the manual as plain text:\n${manual}")
 endif()
-# ASCII has no pi: the manual spells it.
-if(NOT manual MATCHES "2piq/N" OR NOT manual MATCHES "\\[0,pi\\)")
+# ASCII has no pi: the manual spells it, readably.
+if(NOT manual MATCHES "2 pi q / N" OR NOT manual MATCHES "\\[0, pi\\)")
     message(FATAL_ERROR "MANUAL.txt lost a pi:\n${manual}")
 endif()
-# The README is a Windows user's guide, without Markdown links.
-file(READ "${folder}/README.txt" readme)
+# Written for a Windows user: no word split across lines, no shell prompt,
+# no POSIX signals, no pointer to a manual page Windows has not.
+string(REGEX MATCH "[A-Za-z]-\r?\n[ ]*[a-z]" hyphenated "${manual}")
+string(REGEX MATCH "(^|\n)[ ]*\\$ " prompt "${manual}")
+if(hyphenated OR prompt OR manual MATCHES "SIGINT|SEE ALSO|avra\\(1\\)" OR NOT manual MATCHES "cmd")
+    message(FATAL_ERROR "MANUAL.txt is not written for Windows (${hyphenated}${prompt}):\n${manual}")
+endif()
+if(NOT readme MATCHES "double-clicking")
+    message(FATAL_ERROR "README.txt does not say to run the program from the command prompt:\n${readme}")
+endif()
 if(NOT readme MATCHES "fft-tables.exe 256" OR readme MATCHES "\\]\\(")
     message(FATAL_ERROR "README.txt is not the plain-text guide:\n${readme}")
 endif()
