@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -38,7 +39,12 @@ enum step : int {
     inverse = 16,
     real_forward = 32,
     magnitude = 64,
+    power = 128,
+    log_power = 256,
 };
+
+// The steps that turn the bins into unsigned results.
+constexpr int of_the_bins = magnitude | power | log_power;
 
 struct library_case {
     int chip;  // 328 or 2560
@@ -54,9 +60,10 @@ struct library_case {
 
 std::string case_name(const library_case& c) {
     const char* const kinds[] = {"tone", "two_tones_and_noise", "range_edges"};
-    const char* const steps[] = {"window", "reorder", "forward", "reorder", "inverse", "real", "magnitude"};
+    const char* const steps[] = {"window", "reorder",   "forward", "reorder",  "inverse",
+                                 "real",   "magnitude", "power",   "log_power"};
     std::string name = "m" + std::to_string(c.chip) + "_N" + std::to_string(1 << c.bits) + (c.real ? "_real" : "");
-    for (int bit = 0; bit < 7; ++bit) {
+    for (int bit = 0; bit < 9; ++bit) {
         if ((c.steps & (1 << bit)) != 0 && !(bit == 3 && (c.steps & reorder) != 0)) {
             name += std::string("_") + steps[bit];
         }
@@ -108,15 +115,81 @@ std::vector<std::int16_t> host_steps(const library_case& c, const support::gener
         q15::real_forward(words.data(), t, bins.data());
         store(bins);
     }
+    const auto bins = as_complex(c.real ? n / 2 + 1 : n);
     if ((c.steps & magnitude) != 0) {
-        const auto bins = as_complex(c.real ? n / 2 + 1 : n);
         std::vector<std::uint16_t> lengths(bins.size());
         q15::magnitude(bins.data(), bins.size(), lengths.data());
         for (std::size_t i = 0; i < lengths.size(); ++i) {
             words[i] = static_cast<std::int16_t>(lengths[i]);
         }
     }
+    if ((c.steps & power) != 0) {
+        std::vector<std::uint32_t> powers(bins.size());
+        q15::power(bins.data(), bins.size(), powers.data());
+        for (std::size_t i = 0; i < powers.size(); ++i) {
+            words[2 * i] = static_cast<std::int16_t>(powers[i] & 0xffff);
+            words[2 * i + 1] = static_cast<std::int16_t>(powers[i] >> 16);
+        }
+    }
+    if ((c.steps & log_power) != 0) {
+        std::vector<std::uint8_t> levels(bins.size() + 1);
+        q15::log_power(bins.data(), bins.size(), levels.data());
+        for (std::size_t i = 0; 2 * i < bins.size(); ++i) {
+            // After an odd count of levels the next byte is still the bins'.
+            const int high = 2 * i + 1 == bins.size() ? words[i] & 0xff00 : levels[2 * i + 1] << 8;
+            words[i] = static_cast<std::int16_t>(levels[2 * i] | high);
+        }
+    }
     return words;
+}
+
+// Bins whose powers lie either side of each level's least power, from the
+// highest level down: the nearest sums of two squares below it and at or
+// above it.
+std::vector<q15::complex16> level_edges() {
+    std::vector<q15::complex16> edges;
+    for (int level = 248; level >= 1; --level) {
+        std::uint32_t least = 1;
+        while (q15::log_level(least) < level) {
+            least = least < 0x40000000u ? least * 2 : 0x80000000u;
+        }
+        std::uint32_t low = least / 2;
+        while (low + 1 < least) {  // the least power of the level, by halving
+            const std::uint32_t middle = low + (least - low) / 2;
+            (q15::log_level(middle) >= level ? least : low) = middle;
+        }
+        q15::complex16 below{0, 0};
+        q15::complex16 above{-32768, -32768};
+        std::uint64_t below_power = 0;
+        std::uint64_t above_power = std::uint64_t{1} << 31;
+        for (std::int64_t re = 0; re <= 32768 && re * re <= std::int64_t{least} * 2; ++re) {
+            const std::int64_t rest = std::int64_t{least} - re * re;
+            std::int64_t im = rest <= 0 ? 0 : static_cast<std::int64_t>(std::sqrt(static_cast<double>(rest)));
+            while (im * im < rest) {
+                ++im;
+            }
+            while (im > 0 && (im - 1) * (im - 1) >= rest) {
+                --im;
+            }
+            if (im <= 32768) {
+                const auto at_or_above = static_cast<std::uint64_t>(re * re + im * im);
+                if (at_or_above < above_power) {
+                    above_power = at_or_above;
+                    above = {static_cast<std::int16_t>(-re), static_cast<std::int16_t>(-im)};
+                }
+            }
+            if (im > 0 && im - 1 <= 32767) {
+                const auto under = static_cast<std::uint64_t>(re * re + (im - 1) * (im - 1));
+                if (under < least && under > below_power) {
+                    below_power = under;
+                    below = {static_cast<std::int16_t>(re), static_cast<std::int16_t>(im - 1)};
+                }
+            }
+        }
+        edges.push_back(above);
+        edges.push_back(below);
+    }
+    return edges;
 }
 
 // The case's input: the buffer's words before the first step.
@@ -139,11 +212,19 @@ std::vector<std::int16_t> input_words(const library_case& c, const support::gene
         library_case transform = c;
         transform.steps = c.real ? real_forward : reorder | forward;
         words = host_steps(transform, files, words);
-        if ((c.steps & magnitude) != 0) {
-            // and the magnitudes' edges: the longest bins there are
-            const std::int16_t edges[] = {32767, 32767, -32767, -32767, -32767, 32767, 0, 0, 1, 0, -1, -1, 181, 181};
+        if ((c.steps & of_the_bins) != 0) {
+            // and the edges of the bins' range: the longest bins there are
+            const std::int16_t edges[] = {32767, 32767, -32767, -32767, -32767, 32767,  0,      0, 1,
+                                          0,     -1,    -1,     181,    181,    -32768, -32768, 3, -4};
             const std::size_t bin_words = c.real ? n + 2 : 2 * n;
             std::copy_n(std::begin(edges), std::min(std::size(edges), bin_words), words.begin());
+            if ((c.steps & log_power) != 0) {
+                static const std::vector<q15::complex16> levels = level_edges();
+                for (std::size_t i = 0; i < levels.size() && 2 * i + 1 < bin_words; ++i) {
+                    words[2 * i] = levels[i].re;
+                    words[2 * i + 1] = levels[i].im;
+                }
+            }
         }
     }
     return words;
@@ -161,7 +242,11 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
     ASSERT_EQ(files.n, n);
     const auto input = input_words(c, files);
     const auto expected = host_steps(c, files, input);
-    const std::size_t sent = (c.steps & magnitude) != 0 ? (c.real ? n / 2 + 1 : n) : expected.size();
+    const std::size_t bin_count = c.real ? n / 2 + 1 : n;
+    const std::size_t sent = (c.steps & magnitude) != 0   ? bin_count
+                             : (c.steps & power) != 0     ? 2 * bin_count
+                             : (c.steps & log_power) != 0 ? (bin_count + 1) / 2
+                                                          : expected.size();
 
     std::string listing;
     for (const std::int16_t word : input) {
@@ -176,7 +261,7 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
     for (const std::string& define :
          {"FFT_MCU=" + std::to_string(c.chip), "FFT_N=" + std::to_string(n), "FFT_REAL=" + std::to_string(c.real),
           "FFT_WINDOW=" + std::to_string(c.window), "FFT_STEPS=" + std::to_string(c.steps),
-          "FFT_SENT=" + std::to_string(sent), "FFT_UNSIGNED=" + std::to_string((c.steps & magnitude) != 0)}) {
+          "FFT_SENT=" + std::to_string(sent), "FFT_UNSIGNED=" + std::to_string((c.steps & of_the_bins) != 0)}) {
         arguments.insert(arguments.end(), {"-D", define});
     }
     arguments.insert(arguments.end(), {"-e", (dir / "fft_check.eep.hex").string(), "-d",
@@ -191,8 +276,8 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
     ASSERT_EQ(lines.size(), sent + 1) << simulated.err;
     EXPECT_EQ(lines.back().rfind("cycles ", 0), 0u) << lines.back();
     for (std::size_t i = 0; i < sent; ++i) {
-        const std::string word = (c.steps & magnitude) != 0 ? std::to_string(static_cast<std::uint16_t>(expected[i]))
-                                                            : std::to_string(expected[i]);
+        const std::string word = (c.steps & of_the_bins) != 0 ? std::to_string(static_cast<std::uint16_t>(expected[i]))
+                                                              : std::to_string(expected[i]);
         ASSERT_EQ(lines[i], word) << "word " << i;
     }
 }
@@ -218,6 +303,8 @@ std::vector<library_case> library_cases() {
             cases.push_back({chip, bits, no, 0, reorder_again | inverse, signal::two_tones_and_noise, true});
             cases.push_back({chip, bits, no, 0, reorder | forward | reorder_again | inverse, signal::tone, no});
             cases.push_back({chip, bits, no, 0, magnitude, signal::two_tones_and_noise, true});
+            cases.push_back({chip, bits, no, 0, power, signal::range_edges, true});
+            cases.push_back({chip, bits, no, 0, log_power, signal::two_tones_and_noise, true});
         }
         for (const int bits : {2, 4, 6, 8, 9, 10, 11}) {
             if ((chip == 328 && bits > 9) || (chip == 2560 && bits == 9)) {
@@ -230,6 +317,9 @@ std::vector<library_case> library_cases() {
             cases.push_back({chip, bits, yes, 1 + (w % 3), window | real_forward, signal::tone, false});
             cases.push_back({chip, bits, yes, 0, real_forward | magnitude, signal::range_edges, false});
             cases.push_back({chip, bits, yes, 0, magnitude, signal::tone, true});
+            cases.push_back(
+                {chip, bits, yes, w, window | real_forward | log_power, signal::two_tones_and_noise, false});
+            cases.push_back({chip, bits, yes, 0, real_forward | power, signal::range_edges, false});
         }
     }
     return cases;
@@ -237,6 +327,19 @@ std::vector<library_case> library_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Routines, AvrLibrary, testing::ValuesIn(library_cases()),
                          [](const auto& info) { return case_name(info.param); });
+
+// The levels' thresholds are exact edges, which no sampled bin need reach:
+// the library's must be the host model's, which its tests prove.
+TEST(AvrLibraryLogPower, ThresholdsAreTheHostModels) {
+    std::ifstream in(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / "fft.inc");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int j = 1; j < 8; ++j) {
+        const std::string name = ".equ LOG_T" + std::to_string(j) + " = ";
+        const std::size_t at = text.find(name);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_EQ(std::stoull(text.substr(at + name.size())), q15::log_power_thresholds[j]) << name;
+    }
+}
 
 }  // namespace
 }  // namespace fft_tables

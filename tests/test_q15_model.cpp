@@ -192,5 +192,108 @@ TEST(Q15ModelMagnitude, IsTheFloorOfTheExactLength) {
     }
 }
 
+// The power exactly, and its level: L is the largest integer with
+// 2^(L/8) <= P, that is 2^L <= P^8, checked here in exact integers.
+class wide {
+public:
+    explicit wide(std::uint64_t v) : limbs_{static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32)} {}
+    static wide power_of_two(int e) {
+        wide w(0);
+        w.limbs_.assign(static_cast<std::size_t>(e / 32 + 1), 0);
+        w.limbs_.back() = std::uint32_t{1} << (e % 32);
+        return w;
+    }
+    wide operator*(const wide& other) const {
+        wide product(0);
+        product.limbs_.assign(limbs_.size() + other.limbs_.size(), 0);
+        for (std::size_t i = 0; i < limbs_.size(); ++i) {
+            std::uint64_t carry = 0;
+            for (std::size_t j = 0; j < other.limbs_.size(); ++j) {
+                const std::uint64_t t = std::uint64_t{limbs_[i]} * other.limbs_[j] + product.limbs_[i + j] + carry;
+                product.limbs_[i + j] = static_cast<std::uint32_t>(t);
+                carry = t >> 32;
+            }
+            product.limbs_[i + other.limbs_.size()] += static_cast<std::uint32_t>(carry);
+        }
+        return product;
+    }
+    bool operator>=(const wide& other) const {
+        const std::size_t size = std::max(limbs_.size(), other.limbs_.size());
+        for (std::size_t i = size; i-- > 0;) {
+            const std::uint32_t a = i < limbs_.size() ? limbs_[i] : 0;
+            const std::uint32_t b = i < other.limbs_.size() ? other.limbs_[i] : 0;
+            if (a != b) {
+                return a > b;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::uint32_t> limbs_;
+};
+
+wide eighth_power(std::uint64_t p) {
+    const wide w(p);
+    const wide square = w * w;
+    const wide fourth = square * square;
+    return fourth * fourth;
+}
+
+// The definition itself: the largest L with 2^L <= P^8.
+int level_by_definition(std::uint32_t p) {
+    if (p == 0) {
+        return 0;
+    }
+    const wide p8 = eighth_power(p);
+    int level = 0;
+    while (level < 255 && p8 >= wide::power_of_two(level + 1)) {
+        ++level;
+    }
+    return level;
+}
+
+TEST(Q15ModelLogPower, ThresholdsAreTheCeilingsOfTheEighthRoots) {
+    for (int j = 0; j < 8; ++j) {
+        const std::uint64_t t = q15::log_power_thresholds[j];
+        EXPECT_TRUE(eighth_power(t) >= wide::power_of_two(248 + j)) << j;
+        EXPECT_FALSE(eighth_power(t - 1) >= wide::power_of_two(248 + j)) << j;
+    }
+}
+
+TEST(Q15ModelLogPower, IsTheLargestLevelAtEveryEdge) {
+    std::vector<std::uint32_t> powers = {0, 1, 2, 3, 4, 5, 7, 8, 9, 2147483647u, 2147483648u};
+    // Just below, at and just above each level's least power, for every level.
+    for (int e = 0; e <= 31; ++e) {
+        for (int j = 0; j < 8; ++j) {
+            const std::uint64_t least =
+                (std::uint64_t{q15::log_power_thresholds[j]} + (std::uint64_t{1} << (31 - e)) - 1) >> (31 - e);
+            for (const std::uint64_t p : {least - 1, least, least + 1}) {
+                if (p <= 2147483648u) {
+                    powers.push_back(static_cast<std::uint32_t>(p));
+                }
+            }
+        }
+    }
+    for (const std::uint32_t p : powers) {
+        EXPECT_EQ(q15::log_level(p), level_by_definition(p)) << "P = " << p;
+    }
+}
+
+TEST(Q15ModelPower, IsExactAtTheRangesEdges) {
+    const q15::complex16 bins[] = {{0, 0},          {1, -1}, {-32768, -32768}, {32767, -32768},
+                                   {-32767, 32767}, {3, -4}, {181, 181}};
+    std::uint32_t powers[std::size(bins)] = {};
+    std::uint8_t levels[std::size(bins)] = {};
+    q15::power(bins, std::size(bins), powers);
+    q15::log_power(bins, std::size(bins), levels);
+    for (std::size_t i = 0; i < std::size(bins); ++i) {
+        const std::uint64_t exact =
+            std::uint64_t(std::int64_t{bins[i].re} * bins[i].re) + std::uint64_t(std::int64_t{bins[i].im} * bins[i].im);
+        EXPECT_EQ(powers[i], exact) << bins[i].re << ' ' << bins[i].im;
+        EXPECT_EQ(levels[i], level_by_definition(static_cast<std::uint32_t>(exact))) << bins[i].re << ' ' << bins[i].im;
+    }
+}
+
 }  // namespace
 }  // namespace fft_tables

@@ -28,6 +28,12 @@
 //                               DFT(x) / N, by an N/2-point complex transform
 //                               and a split pass on the same tables of N.
 //   magnitude(bins, count, m)   floor(sqrt(re^2 + im^2)) of each bin, exact.
+//   power(bins, count, p)       re^2 + im^2 of each bin, exact, 32 bits.
+//   log_power(bins, count, l)   the largest integer L with 2^(L/8) <=
+//                               re^2 + im^2 of each bin (0 for a zero bin),
+//                               exact: a byte, 8 steps an octave of power,
+//                               0.376 dB a step; 16 log2 of the magnitude
+//                               on the same scale.
 //
 // Every precondition (lengths, table sizes, a real transform's N/2 + 1 bins)
 // is asserted: build with assertions on while you fit it into your program.
@@ -256,6 +262,54 @@ inline void magnitude(const complex16* bins, std::size_t count, std::uint16_t* l
     assert((bins != nullptr && lengths != nullptr) || count == 0);
     for (std::size_t k = 0; k < count; ++k) {
         lengths[k] = magnitude(bins[k]);
+    }
+}
+
+// re^2 + im^2: at most 2 32768^2 = 2^31, so 32 bits hold it exactly.
+constexpr std::uint32_t power(complex16 bin) {
+    return static_cast<std::uint32_t>(bin.re * bin.re) + static_cast<std::uint32_t>(bin.im * bin.im);
+}
+
+inline void power(const complex16* bins, std::size_t count, std::uint32_t* powers) {
+    assert((bins != nullptr && powers != nullptr) || count == 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        powers[k] = power(bins[k]);
+    }
+}
+
+// The thresholds of log_power: T[j] = ceil(2^(31 + j/8)), the least 32-bit
+// integer at or above 2^31 2^(j/8). 2^(j/8) is irrational for j = 1 .. 7, so
+// for an integer m, m >= 2^(31 + j/8) exactly when m >= T[j].
+inline constexpr std::uint32_t log_power_thresholds[8] = {
+    2147483648u, 2341847524u, 2553802834u, 2784941738u, 3037000500u, 3311872530u, 3611622603u, 3938502376u,
+};
+
+// The level of a power P = re^2 + im^2 <= 2^31: P = 2^e m / 2^31 with e = floor(log2 P) and m = P 2^(31 - e),
+// a 32-bit integer with its top bit set, shifted without loss. Then
+// 2^((8 e + j) / 8) <= P exactly when m >= 2^(31 + j/8), that is m >= T[j],
+// and L = 8 e + the largest such j: at most 8 31 = 248.
+constexpr std::uint8_t log_level(std::uint32_t p) {
+    if (p == 0) {
+        return 0;
+    }
+    int e = 31;
+    while ((p >> e) == 0) {
+        --e;
+    }
+    const std::uint32_t m = p << (31 - e);
+    int j = 7;
+    while (m < log_power_thresholds[j]) {
+        --j;
+    }
+    return static_cast<std::uint8_t>(8 * e + j);
+}
+
+constexpr std::uint8_t log_power(complex16 bin) { return log_level(power(bin)); }
+
+inline void log_power(const complex16* bins, std::size_t count, std::uint8_t* levels) {
+    assert((bins != nullptr && levels != nullptr) || count == 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        levels[k] = log_power(bins[k]);
     }
 }
 

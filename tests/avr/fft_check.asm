@@ -9,7 +9,8 @@
 ; buffer's first words, as .dw lines. The program copies them into
 ; fft_buffer, runs the steps whose bits FFT_STEPS has, in this order:
 ;   1 fft_apply_window, 2 fft_reorder, 4 fft_forward, 8 fft_reorder,
-;   16 fft_inverse, 32 fft_real_forward, 64 fft_magnitude
+;   16 fft_inverse, 32 fft_real_forward, 64 fft_magnitude, 128 fft_power,
+;   256 fft_log_power
 ; and sends the first FFT_SENT words of the buffer, one a line, signed (or
 ; unsigned), then "cycles C" for the steps together, calls included.
 
@@ -48,6 +49,8 @@ copy:
         step    16, fft_inverse
         step    32, fft_real_forward
         step    64, fft_magnitude
+        step    128, fft_power
+        step    256, fft_log_power
         cycles_stop
 
         ldi     YL, low(fft_buffer)
