@@ -70,3 +70,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
 elseif(MSVC)
     target_compile_options(fft_tables_options INTERFACE /W4 /fp:precise)
 endif()
+
+# 64-bit file offsets and inode numbers on 32-bit POSIX systems too: without
+# them readdir fails there on a file system whose directory offsets need 64
+# bits (ext4's), and the run's sweep of the files killed runs left would
+# quietly find nothing.
+if(UNIX AND NOT EMSCRIPTEN)
+    target_compile_definitions(fft_tables_options INTERFACE _FILE_OFFSET_BITS=64)
+endif()
