@@ -21,17 +21,6 @@ namespace fft_tables {
 
 namespace {
 
-int close_stream(std::FILE* stream) {
-    // fflush and ferror catch what the stream itself still held back; a failed
-    // close can mean the last data never reached the disk.
-    const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
-    return std::fclose(stream) == 0 && flushed ? 0 : EOF;
-}
-
-std::size_t write_stream(const char* bytes, std::size_t size, std::FILE* stream) {
-    return std::fwrite(bytes, 1, size, stream);
-}
-
 std::FILE* create_new(char* path) {
     const int fd = mkstemp(path);
     if (fd < 0) {
@@ -103,20 +92,12 @@ void take_access_acl(int fd, const char* target) {
 
 }  // namespace
 
-const file_system_calls platform_file_system = {create_new, write_stream, close_stream, replace};
+const file_system_calls platform_file_system = {create_new, replacement::write_stream, replacement::close_stream,
+                                                replace};
 
 namespace replacement {
 
 bool is_separator(char c) { return c == '/'; }
-
-bool copy_path(const char* path, char (&out)[path_room]) {
-    const std::size_t length = std::strlen(path);
-    if (length >= sizeof out) {
-        return false;
-    }
-    std::memcpy(out, path, length + 1);
-    return true;
-}
 
 // Only a regular file counts: a FIFO would block the run, and a directory or device cannot be
 // replaced by a table.

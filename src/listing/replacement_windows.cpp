@@ -20,17 +20,6 @@ namespace fft_tables {
 
 namespace {
 
-int close_stream(std::FILE* stream) {
-    // fflush and ferror catch what the stream itself still held back; a failed
-    // close can mean the last data never reached the disk.
-    const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
-    return std::fclose(stream) == 0 && flushed ? 0 : EOF;
-}
-
-std::size_t write_stream(const char* bytes, std::size_t size, std::FILE* stream) {
-    return std::fwrite(bytes, 1, size, stream);
-}
-
 std::FILE* create_new(char* path) {
     char* const suffix = path + std::strlen(path) - 6;
     static const char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -62,20 +51,12 @@ int replace(const char* from, const char* to) { return MoveFileExA(from, to, MOV
 
 }  // namespace
 
-const file_system_calls platform_file_system = {create_new, write_stream, close_stream, replace};
+const file_system_calls platform_file_system = {create_new, replacement::write_stream, replacement::close_stream,
+                                                replace};
 
 namespace replacement {
 
 bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-bool copy_path(const char* path, char (&out)[path_room]) {
-    const std::size_t length = std::strlen(path);
-    if (length >= sizeof out) {
-        return false;
-    }
-    std::memcpy(out, path, length + 1);
-    return true;
-}
 
 bool find_writable_target(const char* name, char (&target)[path_room]) {
     DWORD attributes = GetFileAttributesA(name);
