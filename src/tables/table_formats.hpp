@@ -14,12 +14,12 @@ namespace fft_tables {
 struct table_format {
     table_layout layout{};
     std::int32_t largest_n = 0;  // present only up to this N, where its values fit its directive
-    bool half = false;           // N/2 items rather than N
     int numbers = 1;             // in each item: 2 for a sine/cosine pair
     int field_width = 0;         // each number as "%*d"; 0 for a plain "%d"
-    bool times_four = false;     // "%d*4": the multiplication is left to the assembler
     std::int32_t lowest = 0;     // the range of the numbers
     std::int32_t highest = 0;
+    bool half = false;          // N/2 items rather than N
+    bool times_four = false;    // "%d*4": the multiplication is left to the assembler
     bool bit_reversed = false;  // item i is bit_reverse(i, log2 N)
 
     constexpr std::size_t items(std::int32_t n) const { return static_cast<std::size_t>(half ? n / 2 : n); }
