@@ -7,7 +7,9 @@
 # chip holds: `cmake --build build --target avr-bench`. Each routine runs on
 # its own, on a fixed pseudo-random input of half scale, and the
 # demonstration times the reordering and the transform of its tone (K = 37
-# mod N, Hanning), as the speed targets count them. Flash is each routine's code,
+# mod N, Hanning), as the speed targets count them, and the whole job a
+# spectrum takes runs the window, the transform and the magnitudes in turn
+# on the same input. Flash is each routine's code,
 # from avra's map; SRAM is the buffer, the step word and the 24 bytes of
 # stack the deepest routine takes.
 cmake_minimum_required(VERSION 3.25)
@@ -67,6 +69,10 @@ set(complex_routines fft_apply_window fft_reorder fft_forward fft_inverse fft_ma
 set(complex_steps 1 2 4 16 64 128 256)
 set(real_routines fft_apply_window fft_real_forward fft_magnitude fft_power fft_log_power)
 set(real_steps 1 32 64 128 256)
+# The whole job a spectrum takes: the window, the transform (with the
+# reordering) and the magnitudes, one call after another.
+set(complex_job 71)
+set(real_job 97)
 
 message("| Chip | Transform | N | Routine | Cycles | At 16 MHz | Flash | SRAM |")
 message("|---|---|---|---|---|---|---|---|")
@@ -157,6 +163,13 @@ foreach(chip 328 2560)
                 grouped(${microseconds} time)
                 message("| ${name} | ${mode} | ${n} | ${routine} | ${shown} | ${time} us | ${flash} bytes | ${sram} |")
             endforeach()
+            run(assembled "${AVRA}" -I . -D FFT_MCU=${chip} -D FFT_N=${n} -D FFT_REAL=${real} -D FFT_WINDOW=1
+                -D FFT_STEPS=${${mode}_job} -D FFT_SENT=1 -e job.eep.hex -d job.obj -o job.hex fft_check.asm)
+            simulate(${chip} job.hex cycles)
+            math(EXPR microseconds "${cycles} / 16")
+            grouped(${cycles} shown)
+            grouped(${microseconds} time)
+            message("| ${name} | ${mode} | ${n} | whole job: window, transform, magnitudes | ${shown} | ${time} us | | ${sram} |")
         endforeach()
     endforeach()
 endforeach()
