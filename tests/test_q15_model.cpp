@@ -192,6 +192,39 @@ TEST(Q15ModelMagnitude, IsTheFloorOfTheExactLength) {
     }
 }
 
+// The real transform at the edges of its stated range, every N: within the
+// error bound of the exact DFT / N, so never wrapped. (At +32767 throughout,
+// bin 0 would round up to 32768, past the range.)
+TEST(Q15ModelRange, RealTransformHoldsAtTheEdgesOfItsRange) {
+    struct edge {
+        const char* name;
+        std::int16_t (*sample)(std::size_t i, std::size_t n);
+    };
+    const edge edges[] = {
+        {"all +32766", [](std::size_t, std::size_t) -> std::int16_t { return 32766; }},
+        {"all -32767", [](std::size_t, std::size_t) -> std::int16_t { return -32767; }},
+        {"alternating", [](std::size_t i, std::size_t) -> std::int16_t { return i % 2 ? -32767 : 32766; }},
+        {"32766 and 32765", [](std::size_t i, std::size_t) -> std::int16_t { return i % 2 ? 32765 : 32766; }},
+        {"halves", [](std::size_t i, std::size_t n) -> std::int16_t { return i < n / 2 ? 32766 : -32767; }},
+    };
+    for (int bits = 2; bits <= 11; ++bits) {
+        const std::int32_t n = std::int32_t{1} << bits;
+        const auto count = static_cast<std::size_t>(n);
+        const q15::tables t = tables_of(n);
+        for (const edge& e : edges) {
+            std::vector<std::int16_t> x(count);
+            std::vector<std::complex<double>> input(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                x[i] = e.sample(i, count);
+                input[i] = {double(x[i]), 0.0};
+            }
+            std::vector<q15::complex16> bins(count / 2 + 1);
+            q15::real_forward(x.data(), t, bins.data());
+            EXPECT_LE(worst_error(bins, input), error_bound(count)) << e.name << ", N = " << n;
+        }
+    }
+}
+
 // The power exactly, and its level: L is the largest integer with
 // 2^(L/8) <= P, that is 2^L <= P^8, checked here in exact integers.
 class wide {

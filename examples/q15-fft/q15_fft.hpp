@@ -41,7 +41,9 @@
 // The input range, over which nothing overflows 16 bits:
 //   forward       re^2 + im^2 <= 32764^2 for every sample, n <= 16384: each
 //                 stage rounds, which can lengthen a value by 0.21 LSB.
-//   real_forward  any samples in -32767 .. 32767.
+//   real_forward  any samples in -32767 .. 32766. At 32767 throughout, the
+//                 first stage's ties, broken upward, carry bin 0 to 32768,
+//                 which 16 bits cannot hold: it wraps to -32768.
 //   inverse       the output of forward for samples within 32767 - E of
 //                 zero in both parts, E = sqrt(n) log2 n being the bound of
 //                 the round trip's error; the sums then stay within 16 bits
