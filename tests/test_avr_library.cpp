@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "q15_fft.hpp"
@@ -192,6 +194,34 @@ std::vector<q15::complex16> level_edges() {
     return edges;
 }
 
+// Bins whose lengths are hard for an exact root: perfect squares and their
+// neighbours, (a, 0), (a, a), (3k, -4k) and the range's ends, over every
+// octave of the length.
+std::vector<q15::complex16> root_edges() {
+    std::vector<q15::complex16> edges;
+    const auto bin = [](std::int64_t re, std::int64_t im) {
+        return q15::complex16{static_cast<std::int16_t>(re), static_cast<std::int16_t>(im)};
+    };
+    for (std::int64_t a = 1; a <= 32767; a = a * 3 / 2 + 1) {
+        for (const std::int64_t v : {a - 1, a, a + 1}) {
+            if (v < 1 || v > 32767) {
+                continue;
+            }
+            edges.push_back(bin(v, 0));
+            edges.push_back(bin(-v, 1));  // v^2 + 1, just past a square
+            edges.push_back(bin(v, v));
+            if (5 * v <= 32767) {
+                edges.push_back(bin(3 * v, -4 * v));  // a square: (5v)^2
+                edges.push_back(bin(3 * v, 1 - 4 * v));
+            }
+        }
+    }
+    for (const auto& [re, im] : {std::pair{32767, 32767}, {-32768, -32768}, {-32768, 32767}, {32767, 0}, {0, -32768}}) {
+        edges.push_back(bin(re, im));
+    }
+    return edges;
+}
+
 // The case's input: the buffer's words before the first step.
 std::vector<std::int16_t> input_words(const library_case& c, const support::generated_tables& files) {
     const std::size_t n = std::size_t{1} << c.bits;
@@ -218,6 +248,13 @@ std::vector<std::int16_t> input_words(const library_case& c, const support::gene
                                           0,     -1,    -1,     181,    181,    -32768, -32768, 3, -4};
             const std::size_t bin_words = c.real ? n + 2 : 2 * n;
             std::copy_n(std::begin(edges), std::min(std::size(edges), bin_words), words.begin());
+            if ((c.steps & magnitude) != 0) {
+                static const std::vector<q15::complex16> roots = root_edges();
+                for (std::size_t i = 0; i < roots.size() && 2 * i + 1 < bin_words; ++i) {
+                    words[2 * i] = roots[i].re;
+                    words[2 * i + 1] = roots[i].im;
+                }
+            }
             if ((c.steps & log_power) != 0) {
                 static const std::vector<q15::complex16> levels = level_edges();
                 for (std::size_t i = 0; i < levels.size() && 2 * i + 1 < bin_words; ++i) {
@@ -327,6 +364,68 @@ std::vector<library_case> library_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Routines, AvrLibrary, testing::ValuesIn(library_cases()),
                          [](const auto& info) { return case_name(info.param); });
+
+// floor(sqrt(v)) for any 64-bit v.
+std::uint64_t integer_root(std::uint64_t v) {
+    auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(v)));
+    while (r * r > v) {
+        --r;
+    }
+    while ((r + 1) * (r + 1) <= v) {
+        ++r;
+    }
+    return r;
+}
+
+// The magnitudes' root table, as fft.inc holds it: pairs of R[t], D[t].
+std::vector<std::uint32_t> root_table() {
+    std::ifstream in(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / "fft.inc");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint32_t> numbers;
+    std::size_t at = text.find("root_table:");
+    if (at == std::string::npos) {
+        return numbers;
+    }
+    for (at = text.find('\n', at) + 1; text.compare(at, 16, "        .dw     ") == 0; at = text.find('\n', at) + 1) {
+        std::istringstream row(text.substr(at + 16, text.find('\n', at) - at - 16));
+        std::string item;
+        while (std::getline(row, item, ',')) {
+            numbers.push_back(static_cast<std::uint32_t>(std::stoul(item)));
+        }
+    }
+    return numbers;
+}
+
+// The table is floor(sqrt(t 2^24)) and the step to t + 1, and the estimate
+// the magnitudes take from it, q = (R[t] + (D[t] f >> 8)) >> k, leaves the
+// root of every square below 2^30 at q or q + 1: checked for every k, t and
+// f over the squares that normalise to them.
+TEST(AvrLibraryMagnitude, RootTableAndItsEstimateHoldForEverySquare) {
+    const std::vector<std::uint32_t> table = root_table();
+    ASSERT_EQ(table.size(), 2u * 192u);
+    for (std::uint64_t t = 64; t < 256; ++t) {
+        const std::uint32_t r = table[2 * (t - 64)];
+        const std::uint32_t d = table[2 * (t - 64) + 1];
+        ASSERT_EQ(r, integer_root(t << 24)) << "t = " << t;
+        ASSERT_EQ(d, integer_root((t + 1) << 24) - r) << "t = " << t;
+        for (int k = 1; k <= 15; ++k) {
+            const std::uint64_t scale = std::uint64_t{1} << (2 * k);
+            const std::uint64_t limit =
+                std::min<std::uint64_t>((std::uint64_t{1} << 30) - 1, ((std::uint64_t{1} << 30) - 1) / (scale / 4));
+            for (std::uint64_t f = 0; f < 256; ++f) {
+                const std::uint64_t low = (t << 24) | (f << 16);
+                const std::uint64_t smallest = (low + scale - 1) / scale;
+                const std::uint64_t largest = std::min(limit, (low + 0xffff) / scale);
+                if (smallest > largest) {
+                    continue;
+                }
+                const std::uint64_t q = (r + ((d * f) >> 8)) >> k;
+                ASSERT_GE(integer_root(smallest), q) << "k = " << k << ", t = " << t << ", f = " << f;
+                ASSERT_LE(integer_root(largest), q + 1) << "k = " << k << ", t = " << t << ", f = " << f;
+            }
+        }
+    }
+}
 
 // The levels' thresholds are exact edges, which no sampled bin need reach:
 // the library's must be the host model's, which its tests prove.
