@@ -151,15 +151,10 @@ std::vector<std::int16_t> host_steps(const library_case& c, const support::gener
 std::vector<q15::complex16> level_edges() {
     std::vector<q15::complex16> edges;
     for (int level = 248; level >= 1; --level) {
-        std::uint32_t least = 1;
-        while (q15::log_level(least) < level) {
-            least = least < 0x40000000u ? least * 2 : 0x80000000u;
-        }
-        std::uint32_t low = least / 2;
-        while (low + 1 < least) {  // the least power of the level, by halving
-            const std::uint32_t middle = low + (least - low) / 2;
-            (q15::log_level(middle) >= level ? least : low) = middle;
-        }
+        // The least power of the level 8 e + j: 2^(31 - e) m reaches T[j].
+        const int shift = 31 - level / 8;
+        const auto least = static_cast<std::uint32_t>(
+            (std::uint64_t{q15::log_power_thresholds[level % 8]} + (std::uint64_t{1} << shift) - 1) >> shift);
         q15::complex16 below{0, 0};
         q15::complex16 above{-32768, -32768};
         std::uint64_t below_power = 0;

@@ -90,14 +90,6 @@ int print(const complex16* bins, std::size_t count) {
     return 0;
 }
 
-std::vector<std::int16_t> as_words(const std::vector<std::int32_t>& numbers, std::size_t first, std::size_t step) {
-    std::vector<std::int16_t> words;
-    for (std::size_t i = first; i < numbers.size(); i += step) {
-        words.push_back(static_cast<std::int16_t>(numbers[i]));
-    }
-    return words;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,11 +128,11 @@ int main(int argc, char** argv) {
     // The word table of bitrev.txt; sincos.txt's pairs sine, cosine for
     // q = 0 .. N/2-1.
     const std::vector<std::int32_t>& bit_reversal = files[0].tables[0].numbers;
-    const std::vector<std::int16_t> sine = as_words(files[1].tables[0].numbers, 0, 2);
-    const std::vector<std::int16_t> cosine = as_words(files[1].tables[0].numbers, 1, 2);
+    const std::vector<std::int16_t> sine = fft_tables::words_of(files[1].tables[0], 0, 2);
+    const std::vector<std::int16_t> cosine = fft_tables::words_of(files[1].tables[0], 1, 2);
     const fft_tables::q15::tables t{bit_reversal.data(), sine.data(), cosine.data(), static_cast<std::size_t>(n)};
     const std::vector<std::int16_t> weights =
-        window >= 0 ? as_words(files[2].tables[static_cast<std::size_t>(window)].numbers, 0, 1)
+        window >= 0 ? fft_tables::words_of(files[2].tables[static_cast<std::size_t>(window)])
                     : std::vector<std::int16_t>();
 
     // The samples: read, or the tone, whose sine and cosine over the whole

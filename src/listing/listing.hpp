@@ -61,10 +61,9 @@ bool write_terminator(listing_file& file);
 bool close_listing(listing_file& file);
 
 // The one way a generator makes its file: opens it under `name` through
-// `calls`, lets
-// `write(listing_file&)` write every table, and only if all of it was written
-// closes it and puts it in place of the old file. Whatever fails first
-// decides the outcome, and the old file stays as it was.
+// `calls`, lets `write(listing_file&)` write every table, and only if all of
+// it was written closes it and puts it in place of the old file. Whatever
+// fails first decides the outcome, and the old file stays as it was.
 template <typename Write>
 inline outcome write_listing(const char* name, const file_system_calls& calls, Write&& write) {
     std::optional<listing_file> file = open_listing(name, calls);

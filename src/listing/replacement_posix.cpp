@@ -61,12 +61,14 @@ int replace(const char* from, const char* to) {
 }
 
 // The owner and group of the file replaced, as far as this process may give
-// them: root may give both, another user only a group of its own.
-void take_owner(int fd, const struct stat& old) {
-    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0 &&
-        fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-        // Neither: the process's own group stays, as for any new file.
+// them: root may give both, another user only a group of its own. False if
+// neither could be given: the new file then has the process's own, as any
+// new file has.
+bool take_owner(int fd, const struct stat& old) {
+    if (old.st_uid == geteuid() && old.st_gid == getegid()) {
+        return true;
     }
+    return fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
 }
 
 // The replaced file's access ACL, the one extended attribute worth keeping: it
@@ -99,8 +101,8 @@ namespace replacement {
 
 bool is_separator(char c) { return c == '/'; }
 
-// Only a regular file counts: a FIFO would block the run, and a directory or device cannot be
-// replaced by a table.
+// Only a regular file counts: a FIFO would block the run, and a directory or
+// device cannot be replaced by a table.
 bool find_writable_target(const char* name, char (&target)[path_room]) {
     struct stat status {};
     if (lstat(name, &status) != 0) {

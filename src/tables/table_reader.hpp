@@ -29,6 +29,16 @@ struct read_table {
     std::vector<std::int32_t> numbers;  // in order; a sine/cosine item gives two, a "%d*4" item the one before *4
 };
 
+// Every `step`-th number of a table from `first` on, as the 16-bit words
+// they are: sincos.txt's sines (0, 2) and cosines (1, 2), or a window (0, 1).
+inline std::vector<std::int16_t> words_of(const read_table& table, std::size_t first = 0, std::size_t step = 1) {
+    std::vector<std::int16_t> words;
+    for (std::size_t i = first; i < table.numbers.size(); i += step) {
+        words.push_back(static_cast<std::int16_t>(table.numbers[i]));
+    }
+    return words;
+}
+
 // One file as read: every table its format holds for the file's N, in order.
 struct table_file_reading {
     std::int32_t n = 0;

@@ -18,14 +18,6 @@ namespace {
 
 using fft_tables::q15::complex16;
 
-std::vector<std::int16_t> words(const std::vector<std::int32_t>& numbers, std::size_t first, std::size_t step) {
-    std::vector<std::int16_t> out;
-    for (std::size_t i = first; i < numbers.size(); i += step) {
-        out.push_back(static_cast<std::int16_t>(numbers[i]));
-    }
-    return out;
-}
-
 void check(bool holds, const char* what) {
     if (!holds) {
         std::fprintf(stderr, "table file fuzzer: %s\n", what);
@@ -58,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As q15-fft: a tone at bin 1, complex with the Hanning window, and real
     // with the Blackman window.
     const std::vector<std::int32_t>& bit_reversal = files[0].tables[0].numbers;
-    const std::vector<std::int16_t> sine = words(files[1].tables[0].numbers, 0, 2);
-    const std::vector<std::int16_t> cosine = words(files[1].tables[0].numbers, 1, 2);
+    const std::vector<std::int16_t> sine = fft_tables::words_of(files[1].tables[0], 0, 2);
+    const std::vector<std::int16_t> cosine = fft_tables::words_of(files[1].tables[0], 1, 2);
     check(bit_reversal.size() == static_cast<std::size_t>(n) && sine.size() == static_cast<std::size_t>(n / 2),
           "accepted tables of the wrong length");
     const fft_tables::q15::tables t{bit_reversal.data(), sine.data(), cosine.data(), static_cast<std::size_t>(n)};
@@ -72,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         x[i] = {static_cast<std::int16_t>(c / 2), 0};
         real[i] = static_cast<std::int16_t>(c / 2);
     }
-    const std::vector<std::int16_t> hanning = words(files[2].tables[0].numbers, 0, 1);
-    const std::vector<std::int16_t> blackman = words(files[2].tables[2].numbers, 0, 1);
+    const std::vector<std::int16_t> hanning = fft_tables::words_of(files[2].tables[0]);
+    const std::vector<std::int16_t> blackman = fft_tables::words_of(files[2].tables[2]);
     fft_tables::q15::apply_window(x.data(), hanning.data(), count);
     fft_tables::q15::reorder(x.data(), count, t);
     fft_tables::q15::forward(x.data(), count, t);

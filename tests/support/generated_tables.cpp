@@ -19,14 +19,6 @@ table_file_reading read(const std::filesystem::path& directory, std::size_t file
     return reading;
 }
 
-std::vector<std::int16_t> words(const std::vector<std::int32_t>& numbers, std::size_t first, std::size_t step) {
-    std::vector<std::int16_t> out;
-    for (std::size_t i = first; i < numbers.size(); i += step) {
-        out.push_back(static_cast<std::int16_t>(numbers[i]));
-    }
-    return out;
-}
-
 }  // namespace
 
 generated_tables generate_tables(std::int32_t n, const std::filesystem::path& directory) {
@@ -42,10 +34,10 @@ generated_tables generate_tables(std::int32_t n, const std::filesystem::path& di
     EXPECT_EQ(bit_reversal.n, n);
     tables.n = n;
     tables.bit_reversal = bit_reversal.tables[0].numbers;
-    tables.sine = words(sine_cosine.tables[0].numbers, 0, 2);
-    tables.cosine = words(sine_cosine.tables[0].numbers, 1, 2);
+    tables.sine = words_of(sine_cosine.tables[0], 0, 2);
+    tables.cosine = words_of(sine_cosine.tables[0], 1, 2);
     for (std::size_t w = 0; w < 3; ++w) {
-        tables.windows[w] = words(windows.tables[w].numbers, 0, 1);
+        tables.windows[w] = words_of(windows.tables[w]);
     }
     return tables;
 }
