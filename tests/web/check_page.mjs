@@ -167,6 +167,8 @@ try {
                 for (let i = 0; i < 5; i++) {
                     runs.push(await page.evaluate(async (text, crlf) => {
                         window.longest = 0;
+                        // (An earlier page left the last run's mark in place.)
+                        delete document.getElementById("pictures").dataset.drawn;
                         const run = await window.fftTables.generate(text, crlf);
                         const offered = performance.now();
                         while (document.getElementById("pictures").dataset.drawn !== text) await new Promise((resolve) => setTimeout(resolve, 5));
