@@ -1,0 +1,131 @@
+/* fft.h: the AVR FFT library of fft.inc, for C and C++ built with avr-gcc.
+
+   USE
+     The library is fft.S, which the build of fft-tables makes from fft.inc
+     (it is in the package beside this file), assembled with the settings
+     as -D flags and the folder of the tables that fft-tables wrote for
+     FFT_N in the include path:
+
+       avr-gcc -mmcu=atmega328p -Os -DFFT_N=256 -DFFT_REAL=1 -DFFT_WINDOW=1 \
+               -I <folder of fft.h> -I <folder of the tables> \
+               main.c fft.S -o main.elf
+
+     Every file that includes fft.h must see the same FFT_N, FFT_REAL and
+     FFT_WINDOW as fft.S (the -D flags above do that), or the declarations
+     below describe another buffer than the one the library works on.
+     In the Arduino library FftTables this header is FftTables.h, and the
+     settings come from the sketch's fft_settings.h.
+
+   SETTINGS
+     FFT_N       the transform's length, a power of two: complex 2 .. 256 on
+                 an ATmega328P and 2 .. 1024 on an ATmega2560; real 4 .. 512
+                 and 4 .. 2048.
+     FFT_REAL    1: N real samples; 0 (the default): N complex ones.
+     FFT_WINDOW  0 none (the default), 1 Hanning, 2 Hamming, 3 Blackman.
+     A length the chip cannot hold stops the assembly of fft.S with
+     fft.inc's own message.
+
+   THE BUFFER
+     fft_buffer is the one place every routine works in, in place: fill
+     .sample, call the routines, read the member the last one filled.
+
+   CALLING
+     The routines follow avr-gcc's calling convention: each may change r0,
+     r18 .. r27, r30, r31 and SREG, keeps r2 .. r17, r28 and r29 and returns
+     with r1 = 0, so they are ordinary void functions to C. They leave
+     interrupts as they are, may be interrupted, and take at most 24 bytes
+     of stack, the call included; they are not reentrant: fft_buffer is
+     shared. They read their tables from flash with lpm, so the library must
+     lie within the first 64 KiB of flash; avra checks that, and the linker
+     does not, which matters only on chips with more flash than that.
+
+   THE RANGES over which every routine is exact and never overflows are
+   fft.inc's: fft_forward re^2 + im^2 <= 32764^2 for every sample;
+   fft_real_forward samples in -32767 .. 32766; fft_inverse the bins
+   fft_forward makes from samples within 32767 - sqrt(N) log2 N of zero;
+   fft_apply_window any samples in -32767 .. 32767; fft_magnitude,
+   fft_power and fft_log_power any bins at all. */
+#ifndef FFT_TABLES_FFT_H
+#define FFT_TABLES_FFT_H
+
+#include <stdint.h>
+
+#ifndef FFT_N
+#error "FFT_N is not defined: set it to the transform's length before including fft.h"
+#endif
+#ifndef FFT_REAL
+#define FFT_REAL 0
+#endif
+#ifndef FFT_WINDOW
+#define FFT_WINDOW 0
+#endif
+
+/* The bins the transforms make: N, or 0 .. N/2 of a real transform. */
+#if FFT_REAL
+#define FFT_BINS (FFT_N / 2 + 1)
+#else
+#define FFT_BINS FFT_N
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A complex sample or bin: re, then im, little-endian words. */
+struct fft_complex {
+    int16_t re;
+    int16_t im;
+};
+
+/* What the buffer holds at each point: 4 N bytes (complex), or 2 N + 4
+   (real: N samples, then room for bin N/2). */
+union fft_buffer {
+#if FFT_REAL
+    int16_t sample[FFT_N]; /* in natural order, for fft_apply_window and
+                              fft_real_forward */
+#else
+    struct fft_complex sample[FFT_N]; /* for fft_apply_window and fft_reorder */
+#endif
+    struct fft_complex bin[FFT_BINS]; /* after a forward transform: bin k is
+                                         DFT(x)[k] / N */
+    uint16_t magnitude[FFT_BINS];     /* after fft_magnitude */
+    uint32_t power[FFT_BINS];         /* after fft_power */
+    uint8_t level[FFT_BINS];          /* after fft_log_power */
+};
+
+extern union fft_buffer fft_buffer;
+
+#if FFT_WINDOW
+/* Weights every sample (both parts of a complex one) by the window:
+   x w / 32768, rounded to nearest, ties up. */
+void fft_apply_window(void);
+#endif
+
+#if FFT_REAL
+/* The N samples in natural order -> bins 0 .. N/2 of DFT(x) / N; bins 0
+   and N/2 have im = 0. */
+void fft_real_forward(void);
+#else
+/* Puts the samples (or bins) in bit-reversed order. */
+void fft_reorder(void);
+/* Bit-reversed samples -> X[k] = DFT(x)[k] / N, in natural order. */
+void fft_forward(void);
+/* Bit-reversed bins -> the sum over k of X[k] e^(2 pi j k n / N),
+   unscaled: fft_reorder then fft_inverse undoes fft_reorder and
+   fft_forward. */
+void fft_inverse(void);
+#endif
+
+/* floor(sqrt(re^2 + im^2)) of every bin, exact, into .magnitude. */
+void fft_magnitude(void);
+/* re^2 + im^2 of every bin, exact, into .power. */
+void fft_power(void);
+/* The largest integer L with 2^(L/8) <= re^2 + im^2 of every bin (0 for a
+   zero bin), exact, into .level: 0.376 dB a step, 248 at most. */
+void fft_log_power(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
