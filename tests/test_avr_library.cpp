@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "q15_fft.hpp"
+#include "support/avr_library_cases.hpp"
 #include "support/avra.hpp"
 #include "support/generated_tables.hpp"
 #include "support/process.hpp"
@@ -32,235 +33,11 @@ using support::shape;
 using support::signal;
 using support::window_names;
 
-// The steps of the checking program, in the order it runs them.
-enum step : int {
-    window = 1,
-    reorder = 2,
-    forward = 4,
-    reorder_again = 8,
-    inverse = 16,
-    real_forward = 32,
-    magnitude = 64,
-    power = 128,
-    log_power = 256,
-};
-
-// The steps that turn the bins into unsigned results.
-constexpr int of_the_bins = magnitude | power | log_power;
-
-struct library_case {
-    int chip;  // 328 or 2560
-    int bits;
-    bool real;
-    int window;  // 0 none, then Hanning, Hamming, Blackman
-    int steps;
-    signal kind;
-    // The input is the host's forward transform of the signal, as the
-    // inverse and the magnitudes take it.
-    bool spectrum;
-};
-
-std::string case_name(const library_case& c) {
-    const char* const kinds[] = {"tone", "two_tones_and_noise", "range_edges"};
-    const char* const steps[] = {"window", "reorder",   "forward", "reorder",  "inverse",
-                                 "real",   "magnitude", "power",   "log_power"};
-    std::string name = "m" + std::to_string(c.chip) + "_N" + std::to_string(1 << c.bits) + (c.real ? "_real" : "");
-    for (int bit = 0; bit < 9; ++bit) {
-        if ((c.steps & (1 << bit)) != 0 && !(bit == 3 && (c.steps & reorder) != 0)) {
-            name += std::string("_") + steps[bit];
-        }
-    }
-    return name + (c.window > 0 ? std::string("_") + window_names[c.window] : "") + "_" +
-           kinds[static_cast<int>(c.kind)];
-}
-
-void PrintTo(const library_case& c, std::ostream* out) { *out << case_name(c); }
-
-// The buffer's words as the host model leaves them after the case's steps.
-std::vector<std::int16_t> host_steps(const library_case& c, const support::generated_tables& files,
-                                     std::vector<std::int16_t> words) {
-    const q15::tables t = files.view();
-    const std::size_t n = std::size_t{1} << c.bits;
-    auto as_complex = [&](std::size_t count) {
-        std::vector<q15::complex16> x(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            x[i] = {words[2 * i], words[2 * i + 1]};
-        }
-        return x;
-    };
-    auto store = [&](const std::vector<q15::complex16>& x) {
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            words[2 * i] = x[i].re;
-            words[2 * i + 1] = x[i].im;
-        }
-    };
-    if ((c.steps & window) != 0) {
-        if (c.real) {
-            q15::apply_window(words.data(), files.windows[c.window - 1].data(), n);
-        } else {
-            auto x = as_complex(n);
-            q15::apply_window(x.data(), files.windows[c.window - 1].data(), n);
-            store(x);
-        }
-    }
-    for (const int s : {reorder, forward, reorder_again, inverse}) {
-        if ((c.steps & s) != 0) {
-            auto x = as_complex(n);
-            s == forward   ? q15::forward(x.data(), n, t)
-            : s == inverse ? q15::inverse(x.data(), n, t)
-                           : q15::reorder(x.data(), n, t);
-            store(x);
-        }
-    }
-    if ((c.steps & real_forward) != 0) {
-        std::vector<q15::complex16> bins(n / 2 + 1);
-        q15::real_forward(words.data(), t, bins.data());
-        store(bins);
-    }
-    const auto bins = as_complex(c.real ? n / 2 + 1 : n);
-    if ((c.steps & magnitude) != 0) {
-        std::vector<std::uint16_t> lengths(bins.size());
-        q15::magnitude(bins.data(), bins.size(), lengths.data());
-        for (std::size_t i = 0; i < lengths.size(); ++i) {
-            words[i] = static_cast<std::int16_t>(lengths[i]);
-        }
-    }
-    if ((c.steps & power) != 0) {
-        std::vector<std::uint32_t> powers(bins.size());
-        q15::power(bins.data(), bins.size(), powers.data());
-        for (std::size_t i = 0; i < powers.size(); ++i) {
-            words[2 * i] = static_cast<std::int16_t>(powers[i] & 0xffff);
-            words[2 * i + 1] = static_cast<std::int16_t>(powers[i] >> 16);
-        }
-    }
-    if ((c.steps & log_power) != 0) {
-        std::vector<std::uint8_t> levels(bins.size() + 1);
-        q15::log_power(bins.data(), bins.size(), levels.data());
-        for (std::size_t i = 0; 2 * i < bins.size(); ++i) {
-            // After an odd count of levels the next byte is still the bins'.
-            const int high = 2 * i + 1 == bins.size() ? words[i] & 0xff00 : levels[2 * i + 1] << 8;
-            words[i] = static_cast<std::int16_t>(levels[2 * i] | high);
-        }
-    }
-    return words;
-}
-
-// Bins whose powers lie either side of each level's least power, from the
-// highest level down: the nearest sums of two squares below it and at or
-// above it.
-std::vector<q15::complex16> level_edges() {
-    std::vector<q15::complex16> edges;
-    for (int level = 248; level >= 1; --level) {
-        // The least power of the level 8 e + j: 2^(31 - e) m reaches T[j].
-        const int shift = 31 - level / 8;
-        const auto least = static_cast<std::uint32_t>(
-            (std::uint64_t{q15::log_power_thresholds[level % 8]} + (std::uint64_t{1} << shift) - 1) >> shift);
-        q15::complex16 below{0, 0};
-        q15::complex16 above{-32768, -32768};
-        std::uint64_t below_power = 0;
-        std::uint64_t above_power = std::uint64_t{1} << 31;
-        for (std::int64_t re = 0; re <= 32768 && re * re <= std::int64_t{least} * 2; ++re) {
-            const std::int64_t rest = std::int64_t{least} - re * re;
-            std::int64_t im = rest <= 0 ? 0 : static_cast<std::int64_t>(std::sqrt(static_cast<double>(rest)));
-            while (im * im < rest) {
-                ++im;
-            }
-            while (im > 0 && (im - 1) * (im - 1) >= rest) {
-                --im;
-            }
-            if (im <= 32768) {
-                const auto at_or_above = static_cast<std::uint64_t>(re * re + im * im);
-                if (at_or_above < above_power) {
-                    above_power = at_or_above;
-                    above = {static_cast<std::int16_t>(-re), static_cast<std::int16_t>(-im)};
-                }
-            }
-            if (im > 0 && im - 1 <= 32767) {
-                const auto under = static_cast<std::uint64_t>(re * re + (im - 1) * (im - 1));
-                if (under < least && under > below_power) {
-                    below_power = under;
-                    below = {static_cast<std::int16_t>(re), static_cast<std::int16_t>(im - 1)};
-                }
-            }
-        }
-        edges.push_back(above);
-        edges.push_back(below);
-    }
-    return edges;
-}
-
-// Bins whose lengths are hard for an exact root: perfect squares and their
-// neighbours, (a, 0), (a, a), (3k, -4k) and the range's ends, over every
-// octave of the length.
-std::vector<q15::complex16> root_edges() {
-    std::vector<q15::complex16> edges;
-    const auto bin = [](std::int64_t re, std::int64_t im) {
-        return q15::complex16{static_cast<std::int16_t>(re), static_cast<std::int16_t>(im)};
-    };
-    for (std::int64_t a = 1; a <= 32767; a = a * 3 / 2 + 1) {
-        for (const std::int64_t v : {a - 1, a, a + 1}) {
-            if (v < 1 || v > 32767) {
-                continue;
-            }
-            edges.push_back(bin(v, 0));
-            edges.push_back(bin(-v, 1));  // v^2 + 1, just past a square
-            edges.push_back(bin(v, v));
-            if (5 * v <= 32767) {
-                edges.push_back(bin(3 * v, -4 * v));  // a square: (5v)^2
-                edges.push_back(bin(3 * v, 1 - 4 * v));
-            }
-        }
-    }
-    for (const auto& [re, im] : {std::pair{32767, 32767}, {-32768, -32768}, {-32768, 32767}, {32767, 0}, {0, -32768}}) {
-        edges.push_back(bin(re, im));
-    }
-    return edges;
-}
-
-// The case's input: the buffer's words before the first step.
-std::vector<std::int16_t> input_words(const library_case& c, const support::generated_tables& files) {
-    const std::size_t n = std::size_t{1} << c.bits;
-    // Full scale where the routine's range allows it, half scale for the
-    // inverse's round trip.
-    const double peak = c.real ? 32767 : (c.steps & inverse) != 0 || c.spectrum ? 16383 : 32764;
-    std::vector<std::int16_t> words;
-    for (const auto& v : shape(c.kind, n, peak, c.real)) {
-        words.push_back(static_cast<std::int16_t>(v.real()));
-        if (!c.real) {
-            words.push_back(static_cast<std::int16_t>(v.imag()));
-        }
-    }
-    if (c.real) {
-        words.resize(n + 2);  // room for bin N/2
-    }
-    if (c.spectrum) {
-        library_case transform = c;
-        transform.steps = c.real ? real_forward : reorder | forward;
-        words = host_steps(transform, files, words);
-        if ((c.steps & of_the_bins) != 0) {
-            // and the edges of the bins' range: the longest bins there are
-            const std::int16_t edges[] = {32767, 32767, -32767, -32767, -32767, 32767,  0,      0, 1,
-                                          0,     -1,    -1,     181,    181,    -32768, -32768, 3, -4};
-            const std::size_t bin_words = c.real ? n + 2 : 2 * n;
-            std::copy_n(std::begin(edges), std::min(std::size(edges), bin_words), words.begin());
-            if ((c.steps & magnitude) != 0) {
-                static const std::vector<q15::complex16> roots = root_edges();
-                for (std::size_t i = 0; i < roots.size() && 2 * i + 1 < bin_words; ++i) {
-                    words[2 * i] = roots[i].re;
-                    words[2 * i + 1] = roots[i].im;
-                }
-            }
-            if ((c.steps & log_power) != 0) {
-                static const std::vector<q15::complex16> levels = level_edges();
-                for (std::size_t i = 0; i < levels.size() && 2 * i + 1 < bin_words; ++i) {
-                    words[2 * i] = levels[i].re;
-                    words[2 * i + 1] = levels[i].im;
-                }
-            }
-        }
-    }
-    return words;
-}
+using support::library_case;
+using support::host_steps;
+using support::input_words;
+using support::of_the_bins;
+using namespace support::step_bits;
 
 class AvrLibrary : public testing::TestWithParam<library_case> {};
 
@@ -274,11 +51,7 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
     ASSERT_EQ(files.n, n);
     const auto input = input_words(c, files);
     const auto expected = host_steps(c, files, input);
-    const std::size_t bin_count = c.real ? n / 2 + 1 : n;
-    const std::size_t sent = (c.steps & magnitude) != 0   ? bin_count
-                             : (c.steps & power) != 0     ? 2 * bin_count
-                             : (c.steps & log_power) != 0 ? (bin_count + 1) / 2
-                                                          : expected.size();
+    const std::size_t sent = support::sent_words(c, expected.size());
 
     std::string listing;
     for (const std::int16_t word : input) {
@@ -308,9 +81,7 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
     ASSERT_EQ(lines.size(), sent + 1) << simulated.err;
     EXPECT_EQ(lines.back().rfind("cycles ", 0), 0u) << lines.back();
     for (std::size_t i = 0; i < sent; ++i) {
-        const std::string word = (c.steps & of_the_bins) != 0 ? std::to_string(static_cast<std::uint16_t>(expected[i]))
-                                                              : std::to_string(expected[i]);
-        ASSERT_EQ(lines[i], word) << "word " << i;
+        ASSERT_EQ(lines[i], support::sent_text(c, expected[i])) << "word " << i;
     }
 }
 

@@ -1,0 +1,47 @@
+// FftCheck: runs the routines of the FftTables library on fixed samples,
+// for the tests, and prints the buffer over Serial, one word a line, then
+// "done", and stops the simulation. The test writes fft_settings.h (N, real
+// or complex, window) and check_input.h (fft_input, the buffer's first
+// words in program memory; FFT_STEPS, the routines to run, with the bits of
+// fft_check.asm; FFT_SENT, the words to print; FFT_UNSIGNED) beside this.
+#include <avr/pgmspace.h>
+#include <avr/sleep.h>
+
+#include "check_input.h"
+#include "fft_settings.h"
+#include <FftTables.h>
+
+void setup() {
+    Serial.begin(115200);
+    memcpy_P(&fft_buffer, fft_input, sizeof fft_input);
+#if FFT_WINDOW
+    if (FFT_STEPS & 1) fft_apply_window();
+#endif
+#if FFT_REAL
+    if (FFT_STEPS & 32) fft_real_forward();
+#else
+    if (FFT_STEPS & 2) fft_reorder();
+    if (FFT_STEPS & 4) fft_forward();
+    if (FFT_STEPS & 8) fft_reorder();
+    if (FFT_STEPS & 16) fft_inverse();
+#endif
+    if (FFT_STEPS & 64) fft_magnitude();
+    if (FFT_STEPS & 128) fft_power();
+    if (FFT_STEPS & 256) fft_log_power();
+    const uint16_t* words = (const uint16_t*)&fft_buffer;
+    for (int i = 0; i < FFT_SENT; ++i) {
+        if (FFT_UNSIGNED) {
+            Serial.print(words[i]);
+        } else {
+            Serial.print((int16_t)words[i]);
+        }
+        Serial.print('\n');  // a line end of one character, as simavr shows it
+    }
+    Serial.print("done\n");
+    Serial.flush();
+    cli();
+    sleep_enable();
+    sleep_cpu();
+}
+
+void loop() {}

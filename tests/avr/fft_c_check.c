@@ -1,0 +1,82 @@
+/* fft_c_check.c: runs the routines of the FFT library from C, for the
+   tests, and sends the buffer, as fft_check.asm does from avra:
+
+     avr-gcc -mmcu=<chip> -Os -DFFT_N=<N> [-DFFT_REAL=1] [-DFFT_WINDOW=<1..3>]
+             -DFFT_STEPS=<bits> -DFFT_SENT=<words> [-DFFT_UNSIGNED=1]
+             -I <folder of fft.h> -I DIR fft_c_check.c fft_keeps.S fft.S
+
+   DIR holds the tables and check_input.h, which defines fft_input: the
+   buffer's first words, in program memory. The steps run in fft_check.asm's
+   order, each through fft_keeps, which checks the registers the calling
+   convention says are kept. The program sends the first FFT_SENT words of
+   the buffer, one a line, then "kept" if every call kept them (else
+   "clobbered"), and stops the simulation. */
+#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/pgmspace.h>
+#include <avr/sleep.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "check_input.h"
+#include "fft.h"
+
+#ifndef FFT_UNSIGNED
+#define FFT_UNSIGNED 0
+#endif
+
+/* 1 if `routine` kept r2 .. r17, r28 and r29 and returned r1 = 0. */
+uint8_t fft_keeps(void (*routine)(void));
+
+static uint8_t every_call_kept = 1;
+
+static void step(int bit, void (*routine)(void)) {
+    if ((FFT_STEPS & bit) != 0) {
+        every_call_kept &= fft_keeps(routine);
+    }
+}
+
+static void put_text(const char* text) {
+    for (; *text != '\0'; ++text) {
+        loop_until_bit_is_set(UCSR0A, UDRE0);
+        UDR0 = *text;
+    }
+}
+
+int main(void) {
+    UCSR0B = _BV(TXEN0);
+    memcpy_P(&fft_buffer, fft_input, sizeof fft_input);
+#if FFT_WINDOW
+    step(1, fft_apply_window);
+#endif
+#if FFT_REAL
+    step(32, fft_real_forward);
+#else
+    step(2, fft_reorder);
+    step(4, fft_forward);
+    step(8, fft_reorder);
+    step(16, fft_inverse);
+#endif
+    step(64, fft_magnitude);
+    step(128, fft_power);
+    step(256, fft_log_power);
+
+    const uint16_t* words = (const uint16_t*)&fft_buffer;
+    for (int i = 0; i < FFT_SENT; ++i) {
+        char text[12];
+        if (FFT_UNSIGNED) {
+            utoa(words[i], text, 10);
+        } else {
+            itoa((int16_t)words[i], text, 10);
+        }
+        put_text(text);
+        put_text("\n");
+    }
+    put_text(every_call_kept ? "kept\n" : "clobbered\n");
+    loop_until_bit_is_set(UCSR0A, TXC0);
+    cli();
+    sleep_enable();
+    sleep_cpu();
+    return 0;
+}

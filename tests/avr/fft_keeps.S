@@ -1,0 +1,73 @@
+/* uint8_t fft_keeps(void (*routine)(void)): calls the routine with
+   r2 .. r17, r28 and r29 holding values of their own, and returns 1 if it
+   left them so and returned with r1 = 0, 0 otherwise. */
+#include <avr/io.h>
+
+        .macro fill reg
+        mov     \reg, r26
+        subi    r26, -7
+        .endm
+
+        .macro check reg
+        cpse    \reg, r26
+        clr     r24
+        subi    r26, -7
+        .endm
+
+        .text
+        .global fft_keeps
+        .type   fft_keeps, @function
+fft_keeps:
+        push    r2
+        push    r3
+        push    r4
+        push    r5
+        push    r6
+        push    r7
+        push    r8
+        push    r9
+        push    r10
+        push    r11
+        push    r12
+        push    r13
+        push    r14
+        push    r15
+        push    r16
+        push    r17
+        push    r28
+        push    r29
+        movw    r30, r24
+        ldi     r26, 0x35
+        .irp    reg, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, r16, r17, r28, r29
+        fill    \reg
+        .endr
+        icall
+        ldi     r24, 1
+        ldi     r26, 0x35
+        .irp    reg, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, r16, r17, r28, r29
+        check   \reg
+        .endr
+        tst     r1
+        breq    r1_kept
+        clr     r24
+r1_kept:
+        pop     r29
+        pop     r28
+        pop     r17
+        pop     r16
+        pop     r15
+        pop     r14
+        pop     r13
+        pop     r12
+        pop     r11
+        pop     r10
+        pop     r9
+        pop     r8
+        pop     r7
+        pop     r6
+        pop     r5
+        pop     r4
+        pop     r3
+        pop     r2
+        clr     r1
+        ret

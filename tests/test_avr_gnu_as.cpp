@@ -1,0 +1,350 @@
+// The AVR library for avr-gcc and the Arduino IDE: the GNU as form that the
+// build makes from fft.inc must assemble to avra's very bytes, or fail with
+// avra's message; C programs and Arduino sketches that call it must leave
+// the host model's words, and the registers the calling convention keeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/avr_library_cases.hpp"
+#include "support/avra.hpp"
+#include "support/generated_tables.hpp"
+#include "support/process.hpp"
+#include "support/scratch.hpp"
+#include "support/simavr.hpp"
+
+namespace fft_tables {
+namespace {
+
+using support::library_case;
+using support::run_program;
+using support::scratch_directory;
+using support::signal;
+using namespace support::step_bits;
+
+namespace fs = std::filesystem;
+
+const char* mcu(int chip) { return chip == 328 ? "atmega328p" : "atmega2560"; }
+
+std::string settings(int n, bool real, int window) {
+    return "-DFFT_N=" + std::to_string(n) + " -DFFT_REAL=" + std::to_string(real) +
+           " -DFFT_WINDOW=" + std::to_string(window);
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) {
+        words.push_back(w);
+    }
+    return words;
+}
+
+// avra's first error message: "file(line) : Error   : <message>".
+std::string first_error(const std::string& report) {
+    const std::string mark = ": Error   : ";
+    const std::size_t at = report.find(mark);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = at + mark.size();
+    return report.substr(start, report.find('\n', start) - start);
+}
+
+// ------------------------------------------------ the same bytes as avra's
+
+struct flash_case {
+    int chip;
+    int n;
+    bool real;
+    int window;
+};
+
+std::string flash_name(const flash_case& c) {
+    return "m" + std::to_string(c.chip) + "_N" + std::to_string(c.n) + (c.real ? "_real" : "_complex") + "_" +
+           support::window_names[c.window];
+}
+
+void PrintTo(const flash_case& c, std::ostream* out) { *out << flash_name(c); }
+
+class AvrGnuAs : public testing::TestWithParam<flash_case> {};
+
+// Both assemblers take the library alone, at the start of flash and of
+// SRAM: the images must match byte for byte, the code's data addresses and
+// the tables included; where avra refuses the settings, GNU as must refuse
+// them with the same message.
+TEST_P(AvrGnuAs, AssemblesAvrasFlashOrRefusesWithItsMessage) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_OBJCOPY, "avr-objcopy");
+    const flash_case& c = GetParam();
+    scratch_directory dir;
+    // N = 1 has no tables; both must stop at N before they need any.
+    ASSERT_EQ(support::generate_tables(std::max(c.n, 2), dir.path()).n, std::max(c.n, 2));
+    fs::copy_file(fs::path(FFT_TABLES_AVR_FFT_DIRECTORY) / "fft.inc", dir / "fft.inc");
+    support::write_file(dir / "library.asm", std::string(".include \"") + (c.chip == 328 ? "m328Pdef" : "m2560def") +
+                                                 ".inc\"\n.equ FFT_N = " + std::to_string(c.n) +
+                                                 "\n.equ FFT_REAL = " + std::to_string(c.real) +
+                                                 "\n.equ FFT_WINDOW = " + std::to_string(c.window) +
+                                                 "\n.include \"fft.inc\"\n");
+    const auto avra = run_program(FFT_TABLES_AVRA,
+                                  {"-I", dir.path().string(), "-e", (dir / "avra.eep.hex").string(), "-d",
+                                   (dir / "avra.obj").string(), "-o", "avra.hex", "library.asm"},
+                                  dir.path());
+    std::vector<std::string> gcc = {"-mmcu=" + std::string(mcu(c.chip))};
+    for (const std::string& s : words_of(settings(c.n, c.real, c.window))) {
+        gcc.push_back(s);
+    }
+    gcc.insert(gcc.end(), {"-I", dir.path().string(), "-nostartfiles", "-nostdlib", FFT_TABLES_GNU_AS_LIBRARY, "-o",
+                           "gnu.elf"});
+    const auto gnu = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+
+    if (!support::assembled_cleanly(avra)) {
+        const std::string message = first_error(avra.out + avra.err);
+        ASSERT_FALSE(message.empty()) << avra.out << avra.err;
+        EXPECT_NE(gnu.status, 0);
+        EXPECT_NE(gnu.err.find("Error: " + message), std::string::npos) << "avra: " << message << "\n" << gnu.err;
+        return;
+    }
+    ASSERT_EQ(gnu.status, 0) << gnu.err;
+    EXPECT_EQ(gnu.err, "");
+    ASSERT_EQ(run_program(FFT_TABLES_AVR_OBJCOPY, {"-I", "ihex", "-O", "binary", "avra.hex", "avra.bin"}, dir.path())
+                  .status,
+              0);
+    ASSERT_EQ(run_program(FFT_TABLES_AVR_OBJCOPY, {"-O", "binary", "-j", ".text", "gnu.elf", "gnu.bin"}, dir.path())
+                  .status,
+              0);
+    const std::string avra_flash = support::read_file(dir / "avra.bin");
+    const std::string gnu_flash = support::read_file(dir / "gnu.bin");
+    ASSERT_EQ(avra_flash.size(), gnu_flash.size());
+    const auto differ = std::mismatch(avra_flash.begin(), avra_flash.end(), gnu_flash.begin());
+    EXPECT_TRUE(differ.first == avra_flash.end()) << "first difference at byte " << (differ.first - avra_flash.begin());
+}
+
+// N from 1 to 2048, complex and real, every window, both chips: the chips'
+// SRAM holds some of them, and N = 1 and N = 2 real are no transforms.
+std::vector<flash_case> flash_cases() {
+    std::vector<flash_case> cases;
+    for (const int chip : {328, 2560}) {
+        for (int n = 1; n <= 2048; n *= 2) {
+            for (const bool real : {false, true}) {
+                for (int window = 0; window <= 3; ++window) {
+                    cases.push_back({chip, n, real, window});
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryConfiguration, AvrGnuAs, testing::ValuesIn(flash_cases()),
+                         [](const auto& info) { return flash_name(info.param); });
+
+// Only the routines and the buffer are global, so the library's own labels
+// cannot clash with a program's.
+TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_NM, "avr-nm");
+    struct row {
+        bool real;
+        std::set<std::string> names;
+    };
+    const row rows[] = {
+        {false,
+         {"fft_apply_window", "fft_buffer", "fft_forward", "fft_inverse", "fft_log_power", "fft_magnitude", "fft_power",
+          "fft_reorder"}},
+        {true, {"fft_apply_window", "fft_buffer", "fft_log_power", "fft_magnitude", "fft_power", "fft_real_forward"}},
+    };
+    for (const row& r : rows) {
+        scratch_directory dir;
+        ASSERT_EQ(support::generate_tables(64, dir.path()).n, 64);
+        std::vector<std::string> gcc = {"-mmcu=atmega328p", "-c"};
+        for (const std::string& s : words_of(settings(64, r.real, 2))) {
+            gcc.push_back(s);
+        }
+        gcc.insert(gcc.end(), {"-I", dir.path().string(), FFT_TABLES_GNU_AS_LIBRARY, "-o", "fft.o"});
+        const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+        ASSERT_EQ(built.status, 0) << built.err;
+        const auto listed = run_program(FFT_TABLES_AVR_NM, {"-g", "--defined-only", "fft.o"}, dir.path());
+        ASSERT_EQ(listed.status, 0) << listed.err;
+        std::set<std::string> names;
+        std::istringstream lines(listed.out);
+        for (std::string address, kind, name; lines >> address >> kind >> name;) {
+            names.insert(name);
+        }
+        EXPECT_EQ(names, r.names) << (r.real ? "real" : "complex");
+    }
+}
+
+// ------------------------------------------------ C and Arduino programs
+
+// The buffer's first words, for C: fft_input in program memory, and the
+// checking program's settings.
+std::string check_input(const library_case& c, const std::vector<std::int16_t>& input, std::size_t sent) {
+    std::string text = "#include <avr/pgmspace.h>\n#include <stdint.h>\n#define FFT_STEPS " +
+                       std::to_string(c.steps) + "\n#define FFT_SENT " + std::to_string(sent) +
+                       "\n#define FFT_UNSIGNED " + std::to_string((c.steps & support::of_the_bins) != 0) +
+                       "\nstatic const int16_t fft_input[] PROGMEM = {\n";
+    for (const std::int16_t word : input) {
+        text += std::to_string(word) + ",\n";
+    }
+    return text + "};\n";
+}
+
+struct program_case {
+    library_case c;
+    std::vector<std::int16_t> input;
+    std::vector<std::int16_t> expected;
+    std::size_t sent;
+};
+
+program_case prepared(const library_case& c, const fs::path& tables) {
+    const auto files = support::generate_tables(std::int32_t{1} << c.bits, tables);
+    program_case p{c, support::input_words(c, files), {}, 0};
+    p.expected = support::host_steps(c, files, p.input);
+    p.sent = support::sent_words(c, p.expected.size());
+    return p;
+}
+
+// The lines a checking program sent, the last one its verdict.
+void expect_sent(const program_case& p, const support::program_run& simulated, const std::string& last) {
+    ASSERT_EQ(simulated.status, 0) << simulated.err;
+    const auto lines = support::serial_lines(simulated.err);
+    ASSERT_EQ(lines.size(), p.sent + 1) << simulated.err;
+    for (std::size_t i = 0; i < p.sent; ++i) {
+        ASSERT_EQ(lines[i], support::sent_text(p.c, p.expected[i])) << "word " << i;
+    }
+    EXPECT_EQ(lines.back(), last);
+}
+
+class AvrC : public testing::TestWithParam<library_case> {};
+
+TEST_P(AvrC, LeavesTheHostModelsWordsAndKeepsTheRegisters) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
+    const library_case& c = GetParam();
+    scratch_directory dir;
+    const program_case p = prepared(c, dir.path());
+    support::write_file(dir / "check_input.h", check_input(c, p.input, p.sent));
+    std::vector<std::string> gcc = {"-mmcu=" + std::string(mcu(c.chip)), "-Os", "-Wall", "-Wextra", "-Werror"};
+    for (const std::string& s : words_of(settings(1 << c.bits, c.real, c.window) +
+                                         " -DFFT_STEPS=" + std::to_string(c.steps) +
+                                         " -DFFT_SENT=" + std::to_string(p.sent))) {
+        gcc.push_back(s);
+    }
+    gcc.insert(gcc.end(), {"-I", FFT_TABLES_AVR_FFT_DIRECTORY, "-I", dir.path().string(),
+                           std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_c_check.c",
+                           std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_keeps.S", FFT_TABLES_GNU_AS_LIBRARY, "-o",
+                           "check.elf"});
+    const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+    ASSERT_EQ(built.status, 0) << built.err;
+    expect_sent(p, run_program(FFT_TABLES_SIMAVR, {"-m", mcu(c.chip), "-f", "16000000", "check.elf"}, dir.path()),
+                "kept");
+}
+
+// Every routine, alone and chained, from C on both chips.
+std::vector<library_case> c_cases() {
+    std::vector<library_case> cases;
+    for (const int chip : {328, 2560}) {
+        const bool no = false;
+        const bool yes = true;
+        cases.push_back({chip, 6, no, 1, window | reorder | forward, signal::tone, no});
+        cases.push_back({chip, 6, no, 0, reorder | forward, signal::range_edges, no});
+        cases.push_back({chip, 4, no, 0, reorder_again | inverse, signal::two_tones_and_noise, yes});
+        cases.push_back({chip, 6, no, 0, magnitude, signal::two_tones_and_noise, yes});
+        cases.push_back({chip, 8, yes, 3, window | real_forward | magnitude, signal::two_tones_and_noise, no});
+        cases.push_back({chip, 6, yes, 0, real_forward | power, signal::range_edges, no});
+        cases.push_back({chip, 7, yes, 2, window | real_forward | log_power, signal::tone, no});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, AvrC, testing::ValuesIn(c_cases()),
+                         [](const auto& info) { return "C_" + support::case_name(info.param); });
+
+// arduino-builder for a board, with the library that the build made.
+support::program_run arduino_build(const fs::path& sketch, int chip, const fs::path& build) {
+    fs::create_directories(build);
+    return run_program(FFT_TABLES_ARDUINO_BUILDER,
+                       {"-compile", "-hardware", FFT_TABLES_ARDUINO_HARDWARE, "-hardware",
+                        FFT_TABLES_ARDUINO_BUILDER_PLATFORM, "-tools", FFT_TABLES_ARDUINO_BUILDER_PLATFORM,
+                        "-libraries", FFT_TABLES_ARDUINO_LIBRARIES, "-fqbn",
+                        chip == 328 ? "arduino:avr:uno" : "arduino:avr:mega:cpu=atmega2560", "-build-path",
+                        build.string(),
+                        // Debian's core uses DECIMAL_DIG, which gcc-avr 5's
+                        // float.h leaves undefined for C++.
+                        "-prefs=compiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__", sketch.string()},
+                       sketch.parent_path());
+}
+
+#define FFT_TABLES_SKIP_WITHOUT_ARDUINO()                                         \
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_ARDUINO_BUILDER, "arduino-builder");        \
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_ARDUINO_HARDWARE, "the Arduino AVR core"); \
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_ARDUINO_BUILDER_PLATFORM, "arduino-builder's platform.txt")
+
+class Arduino : public testing::TestWithParam<library_case> {};
+
+TEST_P(Arduino, SketchLeavesTheHostModelsWords) {
+    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
+    const library_case& c = GetParam();
+    scratch_directory dir;
+    const program_case p = prepared(c, dir.path());
+    const fs::path sketch = dir / "FftCheck";
+    fs::create_directory(sketch);
+    for (const char* file : {"FftCheck.ino", "fft.S"}) {
+        fs::copy_file(fs::path(FFT_TABLES_ARDUINO_TEST_DIRECTORY) / "FftCheck" / file, sketch / file);
+    }
+    support::write_file(sketch / "fft_settings.h", "#define FFT_N " + std::to_string(1 << c.bits) +
+                                                       "\n#define FFT_REAL " + std::to_string(c.real) +
+                                                       "\n#define FFT_WINDOW " + std::to_string(c.window) + "\n");
+    support::write_file(sketch / "check_input.h", check_input(c, p.input, p.sent));
+    const auto built = arduino_build(sketch / "FftCheck.ino", c.chip, dir / "build");
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    expect_sent(p,
+                run_program(FFT_TABLES_SIMAVR,
+                            {"-m", mcu(c.chip), "-f", "16000000", (dir / "build" / "FftCheck.ino.hex").string()},
+                            dir.path()),
+                "done");
+}
+
+// Real and complex, two windows: N = 64 and 256 on the Uno, 1024 on the
+// Mega.
+std::vector<library_case> arduino_cases() {
+    const bool no = false;
+    const bool yes = true;
+    return {
+        {328, 6, yes, 1, window | real_forward | magnitude, signal::two_tones_and_noise, no},
+        {328, 6, no, 3, window | reorder | forward, signal::tone, no},
+        {328, 8, yes, 3, window | real_forward | log_power, signal::tone, no},
+        {328, 8, no, 0, reorder | forward | reorder_again | inverse, signal::two_tones_and_noise, no},
+        {2560, 10, no, 1, window | reorder | forward, signal::two_tones_and_noise, no},
+        {2560, 10, yes, 3, window | real_forward | power, signal::range_edges, no},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, Arduino, testing::ValuesIn(arduino_cases()),
+                         [](const auto& info) { return support::case_name(info.param); });
+
+// The library's example builds for both boards as a user opens it from the
+// library's examples (simavr cannot feed its ADC, so it is not run).
+TEST(ArduinoExample, SpectrumBuildsForTheUnoAndTheMega) {
+    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
+    for (const int chip : {328, 2560}) {
+        scratch_directory dir;
+        fs::copy(fs::path(FFT_TABLES_ARDUINO_LIBRARIES) / "FftTables" / "examples" / "Spectrum", dir / "Spectrum");
+        const auto built = arduino_build(dir / "Spectrum" / "Spectrum.ino", chip, dir / "build");
+        EXPECT_EQ(built.status, 0) << chip << ":\n" << built.out << built.err;
+        EXPECT_TRUE(fs::exists(dir / "build" / "Spectrum.ino.hex")) << chip;
+    }
+}
+
+}  // namespace
+}  // namespace fft_tables
