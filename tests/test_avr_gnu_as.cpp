@@ -102,8 +102,8 @@ TEST_P(AvrGnuAs, AssemblesAvrasFlashOrRefusesWithItsMessage) {
     for (const std::string& s : words_of(settings(c.n, c.real, c.window))) {
         gcc.push_back(s);
     }
-    gcc.insert(gcc.end(), {"-I", dir.path().string(), "-nostartfiles", "-nostdlib", FFT_TABLES_GNU_AS_LIBRARY, "-o",
-                           "gnu.elf"});
+    gcc.insert(gcc.end(),
+               {"-I", dir.path().string(), "-nostartfiles", "-nostdlib", FFT_TABLES_GNU_AS_LIBRARY, "-o", "gnu.elf"});
     const auto gnu = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
 
     if (!support::assembled_cleanly(avra)) {
@@ -115,12 +115,12 @@ TEST_P(AvrGnuAs, AssemblesAvrasFlashOrRefusesWithItsMessage) {
     }
     ASSERT_EQ(gnu.status, 0) << gnu.err;
     EXPECT_EQ(gnu.err, "");
-    ASSERT_EQ(run_program(FFT_TABLES_AVR_OBJCOPY, {"-I", "ihex", "-O", "binary", "avra.hex", "avra.bin"}, dir.path())
-                  .status,
-              0);
-    ASSERT_EQ(run_program(FFT_TABLES_AVR_OBJCOPY, {"-O", "binary", "-j", ".text", "gnu.elf", "gnu.bin"}, dir.path())
-                  .status,
-              0);
+    ASSERT_EQ(
+        run_program(FFT_TABLES_AVR_OBJCOPY, {"-I", "ihex", "-O", "binary", "avra.hex", "avra.bin"}, dir.path()).status,
+        0);
+    ASSERT_EQ(
+        run_program(FFT_TABLES_AVR_OBJCOPY, {"-O", "binary", "-j", ".text", "gnu.elf", "gnu.bin"}, dir.path()).status,
+        0);
     const std::string avra_flash = support::read_file(dir / "avra.bin");
     const std::string gnu_flash = support::read_file(dir / "gnu.bin");
     ASSERT_EQ(avra_flash.size(), gnu_flash.size());
@@ -188,9 +188,9 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
 // The buffer's first words, for C: fft_input in program memory, and the
 // checking program's settings.
 std::string check_input(const library_case& c, const std::vector<std::int16_t>& input, std::size_t sent) {
-    std::string text = "#include <avr/pgmspace.h>\n#include <stdint.h>\n#define FFT_STEPS " +
-                       std::to_string(c.steps) + "\n#define FFT_SENT " + std::to_string(sent) +
-                       "\n#define FFT_UNSIGNED " + std::to_string((c.steps & support::of_the_bins) != 0) +
+    std::string text = "#include <avr/pgmspace.h>\n#include <stdint.h>\n#define FFT_STEPS " + std::to_string(c.steps) +
+                       "\n#define FFT_SENT " + std::to_string(sent) + "\n#define FFT_UNSIGNED " +
+                       std::to_string((c.steps & support::of_the_bins) != 0) +
                        "\nstatic const int16_t fft_input[] PROGMEM = {\n";
     for (const std::int16_t word : input) {
         text += std::to_string(word) + ",\n";
@@ -234,9 +234,8 @@ TEST_P(AvrC, LeavesTheHostModelsWordsAndKeepsTheRegisters) {
     const program_case p = prepared(c, dir.path());
     support::write_file(dir / "check_input.h", check_input(c, p.input, p.sent));
     std::vector<std::string> gcc = {"-mmcu=" + std::string(mcu(c.chip)), "-Os", "-Wall", "-Wextra", "-Werror"};
-    for (const std::string& s : words_of(settings(1 << c.bits, c.real, c.window) +
-                                         " -DFFT_STEPS=" + std::to_string(c.steps) +
-                                         " -DFFT_SENT=" + std::to_string(p.sent))) {
+    for (const std::string& s : words_of(settings(1 << c.bits, c.real, c.window) + " -DFFT_STEPS=" +
+                                         std::to_string(c.steps) + " -DFFT_SENT=" + std::to_string(p.sent))) {
         gcc.push_back(s);
     }
     gcc.insert(gcc.end(), {"-I", FFT_TABLES_AVR_FFT_DIRECTORY, "-I", dir.path().string(),
@@ -269,23 +268,33 @@ std::vector<library_case> c_cases() {
 INSTANTIATE_TEST_SUITE_P(Routines, AvrC, testing::ValuesIn(c_cases()),
                          [](const auto& info) { return "C_" + support::case_name(info.param); });
 
-// arduino-builder for a board, with the library that the build made.
+// The library as a user installs it: the zip the build made, unpacked into
+// a libraries folder.
+fs::path installed_library(const fs::path& dir) {
+    const fs::path libraries = dir / "libraries";
+    fs::create_directory(libraries);
+    const auto unpacked = run_program(FFT_TABLES_CMAKE, {"-E", "tar", "xf", FFT_TABLES_ARDUINO_ZIP}, libraries);
+    EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+    return libraries;
+}
+
+// arduino-builder for a board, with the library installed from the zip.
 support::program_run arduino_build(const fs::path& sketch, int chip, const fs::path& build) {
     fs::create_directories(build);
-    return run_program(FFT_TABLES_ARDUINO_BUILDER,
-                       {"-compile", "-hardware", FFT_TABLES_ARDUINO_HARDWARE, "-hardware",
-                        FFT_TABLES_ARDUINO_BUILDER_PLATFORM, "-tools", FFT_TABLES_ARDUINO_BUILDER_PLATFORM,
-                        "-libraries", FFT_TABLES_ARDUINO_LIBRARIES, "-fqbn",
-                        chip == 328 ? "arduino:avr:uno" : "arduino:avr:mega:cpu=atmega2560", "-build-path",
-                        build.string(),
-                        // Debian's core uses DECIMAL_DIG, which gcc-avr 5's
-                        // float.h leaves undefined for C++.
-                        "-prefs=compiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__", sketch.string()},
-                       sketch.parent_path());
+    const fs::path libraries = installed_library(build.parent_path());
+    return run_program(
+        FFT_TABLES_ARDUINO_BUILDER,
+        {"-compile", "-hardware", FFT_TABLES_ARDUINO_HARDWARE, "-hardware", FFT_TABLES_ARDUINO_BUILDER_PLATFORM,
+         "-tools", FFT_TABLES_ARDUINO_BUILDER_PLATFORM, "-libraries", libraries.string(), "-fqbn",
+         chip == 328 ? "arduino:avr:uno" : "arduino:avr:mega:cpu=atmega2560", "-build-path", build.string(),
+         // Debian's core uses DECIMAL_DIG, which gcc-avr 5's
+         // float.h leaves undefined for C++.
+         "-prefs=compiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__", sketch.string()},
+        sketch.parent_path());
 }
 
 #define FFT_TABLES_SKIP_WITHOUT_ARDUINO()                                         \
-    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_ARDUINO_BUILDER, "arduino-builder");        \
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_ARDUINO_BUILDER, "arduino-builder");       \
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_ARDUINO_HARDWARE, "the Arduino AVR core"); \
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_ARDUINO_BUILDER_PLATFORM, "arduino-builder's platform.txt")
 
@@ -308,11 +317,11 @@ TEST_P(Arduino, SketchLeavesTheHostModelsWords) {
     support::write_file(sketch / "check_input.h", check_input(c, p.input, p.sent));
     const auto built = arduino_build(sketch / "FftCheck.ino", c.chip, dir / "build");
     ASSERT_EQ(built.status, 0) << built.out << built.err;
-    expect_sent(p,
-                run_program(FFT_TABLES_SIMAVR,
-                            {"-m", mcu(c.chip), "-f", "16000000", (dir / "build" / "FftCheck.ino.hex").string()},
-                            dir.path()),
-                "done");
+    expect_sent(
+        p,
+        run_program(FFT_TABLES_SIMAVR,
+                    {"-m", mcu(c.chip), "-f", "16000000", (dir / "build" / "FftCheck.ino.hex").string()}, dir.path()),
+        "done");
 }
 
 // Real and complex, two windows: N = 64 and 256 on the Uno, 1024 on the
@@ -333,13 +342,43 @@ std::vector<library_case> arduino_cases() {
 INSTANTIATE_TEST_SUITE_P(Routines, Arduino, testing::ValuesIn(arduino_cases()),
                          [](const auto& info) { return support::case_name(info.param); });
 
+// The zip holds one folder, FftTables, with what the Arduino IDE looks for
+// and the tables of every N.
+TEST(ArduinoLibrary, ZipHoldsTheLibraryInOneFolder) {
+    scratch_directory dir;
+    const fs::path library = installed_library(dir.path()) / "FftTables";
+    std::set<std::string> top;
+    for (const auto& entry : fs::directory_iterator(dir / "libraries")) {
+        top.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(top, std::set<std::string>{"FftTables"});
+    const std::string properties = support::read_file(library / "library.properties");
+    for (const char* line : {"name=FftTables\n", "architectures=avr\n", "includes=FftTables.h\n"}) {
+        EXPECT_NE(properties.find(line), std::string::npos) << line;
+    }
+    for (const char* file : {"src/FftTables.h", "src/FftTables.inc", "examples/Spectrum/Spectrum.ino",
+                             "examples/Spectrum/fft_settings.h", "examples/Spectrum/fft.S"}) {
+        EXPECT_TRUE(fs::is_regular_file(library / file)) << file;
+    }
+    EXPECT_EQ(support::read_file(library / "examples/Spectrum/fft.S"),
+              "#include \"fft_settings.h\"\n#include <FftTables.inc>\n");
+    for (int n = 2; n <= 2048; n *= 2) {
+        const fs::path tables = library / "src/tables" / std::to_string(n);
+        EXPECT_NE(support::read_file(tables / "sincos.txt").find("for N=" + std::to_string(n) + " "), std::string::npos)
+            << n;
+        EXPECT_TRUE(fs::is_regular_file(tables / "bitrev.txt") && fs::is_regular_file(tables / "windows.txt")) << n;
+    }
+}
+
 // The library's example builds for both boards as a user opens it from the
 // library's examples (simavr cannot feed its ADC, so it is not run).
 TEST(ArduinoExample, SpectrumBuildsForTheUnoAndTheMega) {
     FFT_TABLES_SKIP_WITHOUT_ARDUINO();
     for (const int chip : {328, 2560}) {
         scratch_directory dir;
-        fs::copy(fs::path(FFT_TABLES_ARDUINO_LIBRARIES) / "FftTables" / "examples" / "Spectrum", dir / "Spectrum");
+        const fs::path example = dir / "example";
+        fs::create_directory(example);
+        fs::copy(installed_library(example) / "FftTables" / "examples" / "Spectrum", dir / "Spectrum");
         const auto built = arduino_build(dir / "Spectrum" / "Spectrum.ino", chip, dir / "build");
         EXPECT_EQ(built.status, 0) << chip << ":\n" << built.out << built.err;
         EXPECT_TRUE(fs::exists(dir / "build" / "Spectrum.ino.hex")) << chip;

@@ -33,9 +33,9 @@ using support::shape;
 using support::signal;
 using support::window_names;
 
-using support::library_case;
 using support::host_steps;
 using support::input_words;
+using support::library_case;
 using support::of_the_bins;
 using namespace support::step_bits;
 

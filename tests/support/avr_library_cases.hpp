@@ -69,7 +69,7 @@ inline void PrintTo(const library_case& c, std::ostream* out) { *out << case_nam
 
 // The buffer's words as the host model leaves them after the case's steps.
 inline std::vector<std::int16_t> host_steps(const library_case& c, const generated_tables& files,
-                                     std::vector<std::int16_t> words) {
+                                            std::vector<std::int16_t> words) {
     const q15::tables t = files.view();
     const std::size_t n = std::size_t{1} << c.bits;
     auto as_complex = [&](std::size_t count) {

@@ -120,9 +120,9 @@ struct node {
 };
 
 int precedence(const std::string& op) {
-    static const std::map<std::string, int> levels = {
-        {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6}, {"<", 7}, {">", 7},  {"<=", 7},
-        {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
+    static const std::map<std::string, int> levels = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6},
+                                                      {"!=", 6}, {"<", 7},  {">", 7}, {"<=", 7}, {">=", 7}, {"<<", 8},
+                                                      {">>", 8}, {"+", 9},  {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
     const auto found = levels.find(op);
     return found == levels.end() ? 0 : found->second;
 }
@@ -169,25 +169,25 @@ private:
         }
         const token t = tokens_[at_++];
         switch (t.kind) {
-        case token_kind::number:
-            return node{node::number, t.text, {}};
-        case token_kind::parameter:
-            return node{node::parameter, t.text, {}};
-        case token_kind::name:
-            if (next_is("(")) {
-                ++at_;
-                node argument = expression(1);
-                if (!next_is(")")) {
-                    refuse(t.text + "() takes one operand");
+            case token_kind::number:
+                return node{node::number, t.text, {}};
+            case token_kind::parameter:
+                return node{node::parameter, t.text, {}};
+            case token_kind::name:
+                if (next_is("(")) {
+                    ++at_;
+                    node argument = expression(1);
+                    if (!next_is(")")) {
+                        refuse(t.text + "() takes one operand");
+                    }
+                    ++at_;
+                    return node{node::call, t.text, {std::move(argument)}};
                 }
-                ++at_;
-                return node{node::call, t.text, {std::move(argument)}};
-            }
-            return node{node::name, t.text, {}};
-        case token_kind::string:
-            refuse("a string in an expression");
-        case token_kind::symbol:
-            break;
+                return node{node::name, t.text, {}};
+            case token_kind::string:
+                refuse("a string in an expression");
+            case token_kind::symbol:
+                break;
         }
         if (t.text == "(") {
             node inside = expression(1);
@@ -311,23 +311,23 @@ private:
             return;
         }
         switch (n.kind) {
-        case node::name:
-            if (has_code_label(n)) {
-                words[n.text] += factor;
-            }
-            return;
-        case node::number:
-        case node::parameter:
-        case node::call:
-            return;
-        case node::unary:
-            if (n.text != "-") {
-                refuse("a code label under " + n.text);
-            }
-            gather(n.operands[0], -factor, words);
-            return;
-        case node::binary:
-            break;
+            case node::name:
+                if (has_code_label(n)) {
+                    words[n.text] += factor;
+                }
+                return;
+            case node::number:
+            case node::parameter:
+            case node::call:
+                return;
+            case node::unary:
+                if (n.text != "-") {
+                    refuse("a code label under " + n.text);
+                }
+                gather(n.operands[0], -factor, words);
+                return;
+            case node::binary:
+                break;
         }
         const node& a = n.operands[0];
         const node& b = n.operands[1];
@@ -368,8 +368,7 @@ private:
         if (n.kind == node::unary && zero(n.operands[0])) {
             return n.operands[0];
         }
-        if (n.kind == node::unary && n.text == "-" && n.operands[0].kind == node::unary &&
-            n.operands[0].text == "-") {
+        if (n.kind == node::unary && n.text == "-" && n.operands[0].kind == node::unary && n.operands[0].text == "-") {
             return n.operands[0].operands[0];
         }
         if (n.kind != node::binary) {
@@ -394,29 +393,29 @@ private:
 
     std::string plain(const node& n) const {
         switch (n.kind) {
-        case node::number:
-            return n.text;
-        case node::name: {
-            const auto r = scope_.registers.find(n.text);
-            return r == scope_.registers.end() ? n.text : r->second;
-        }
-        case node::parameter:
-            return "\\p" + n.text;
-        case node::unary:
-            // -(x), not (-x): GNU as takes lo8(-(symbol)) but not lo8((-symbol)).
-            return n.text + "(" + plain(n.operands[0]) + ")";
-        case node::call: {
-            static const std::map<std::string, std::string> bytes = {{"low", "lo8"},   {"high", "hi8"},
-                                                                     {"byte1", "lo8"}, {"byte2", "hi8"},
-                                                                     {"byte3", "hlo8"}, {"byte4", "hhi8"}};
-            const auto f = bytes.find(lower(n.text));
-            if (f == bytes.end()) {
-                refuse("the function " + n.text + "()");
+            case node::number:
+                return n.text;
+            case node::name: {
+                const auto r = scope_.registers.find(n.text);
+                return r == scope_.registers.end() ? n.text : r->second;
             }
-            return f->second + "(" + value(n.operands[0]) + ")";
-        }
-        case node::binary:
-            break;
+            case node::parameter:
+                return "\\p" + n.text;
+            case node::unary:
+                // -(x), not (-x): GNU as takes lo8(-(symbol)) but not lo8((-symbol)).
+                return n.text + "(" + plain(n.operands[0]) + ")";
+            case node::call: {
+                static const std::map<std::string, std::string> bytes = {{"low", "lo8"},    {"high", "hi8"},
+                                                                         {"byte1", "lo8"},  {"byte2", "hi8"},
+                                                                         {"byte3", "hlo8"}, {"byte4", "hhi8"}};
+                const auto f = bytes.find(lower(n.text));
+                if (f == bytes.end()) {
+                    refuse("the function " + n.text + "()");
+                }
+                return f->second + "(" + value(n.operands[0]) + ")";
+            }
+            case node::binary:
+                break;
         }
         if (is_comparison(n.text) || is_logical(n.text)) {
             // A true comparison is 1 in avra and -1 in GNU as.
@@ -432,16 +431,16 @@ private:
 
 const std::set<std::string>& instructions() {
     static const std::set<std::string> all = {
-        "adc",    "add",   "adiw",  "and",  "andi", "asr",   "bclr",  "bld",  "brbc",   "brbs", "brcc", "brcs",
-        "break",  "breq",  "brge",  "brhc", "brhs", "brid",  "brie",  "brlo", "brlt",   "brmi", "brne", "brpl",
-        "brsh",   "brtc",  "brts",  "brvc", "brvs", "bset",  "bst",   "call", "cbi",    "cbr",  "clc",  "clh",
-        "cli",    "cln",   "clr",   "cls",  "clt",  "clv",   "clz",   "com",  "cp",     "cpc",  "cpi",  "cpse",
-        "dec",    "eicall", "eijmp", "elpm", "eor", "fmul",  "fmuls", "fmulsu", "icall", "ijmp", "in",  "inc",
-        "jmp",    "ld",    "ldd",   "ldi",  "lds",  "lpm",   "lsl",   "lsr",  "mov",    "movw", "mul",  "muls",
-        "mulsu",  "neg",   "nop",   "or",   "ori",  "out",   "pop",   "push", "rcall",  "ret",  "reti", "rjmp",
-        "rol",    "ror",   "sbc",   "sbci", "sbi",  "sbic",  "sbis",  "sbiw", "sbr",    "sbrc", "sbrs", "sec",
-        "seh",    "sei",   "sen",   "ser",  "ses",  "set",   "sev",   "sez",  "sleep",  "spm",  "st",   "std",
-        "sts",    "sub",   "subi",  "swap", "tst",  "wdr"};
+        "adc",   "add",    "adiw",  "and",  "andi", "asr",  "bclr",  "bld",    "brbc",  "brbs", "brcc", "brcs",
+        "break", "breq",   "brge",  "brhc", "brhs", "brid", "brie",  "brlo",   "brlt",  "brmi", "brne", "brpl",
+        "brsh",  "brtc",   "brts",  "brvc", "brvs", "bset", "bst",   "call",   "cbi",   "cbr",  "clc",  "clh",
+        "cli",   "cln",    "clr",   "cls",  "clt",  "clv",  "clz",   "com",    "cp",    "cpc",  "cpi",  "cpse",
+        "dec",   "eicall", "eijmp", "elpm", "eor",  "fmul", "fmuls", "fmulsu", "icall", "ijmp", "in",   "inc",
+        "jmp",   "ld",     "ldd",   "ldi",  "lds",  "lpm",  "lsl",   "lsr",    "mov",   "movw", "mul",  "muls",
+        "mulsu", "neg",    "nop",   "or",   "ori",  "out",  "pop",   "push",   "rcall", "ret",  "reti", "rjmp",
+        "rol",   "ror",    "sbc",   "sbci", "sbi",  "sbic", "sbis",  "sbiw",   "sbr",   "sbrc", "sbrs", "sec",
+        "seh",   "sei",    "sen",   "ser",  "ses",  "set",  "sev",   "sez",    "sleep", "spm",  "st",   "std",
+        "sts",   "sub",    "subi",  "swap", "tst",  "wdr"};
     return all;
 }
 
@@ -644,7 +643,8 @@ public:
                 for (std::size_t at = line.statement.find('@'); at != std::string::npos;
                      at = line.statement.find('@', at + 1)) {
                     std::size_t end = at + 1;
-                    while (end < line.statement.size() && std::isdigit(static_cast<unsigned char>(line.statement[end]))) {
+                    while (end < line.statement.size() &&
+                           std::isdigit(static_cast<unsigned char>(line.statement[end]))) {
                         ++end;
                     }
                     if (end > at + 1) {
