@@ -124,6 +124,15 @@ std::vector<library_case> library_cases() {
                 {chip, bits, yes, w, window | real_forward | log_power, signal::two_tones_and_noise, false});
             cases.push_back({chip, bits, yes, 0, real_forward | power, signal::range_edges, false});
         }
+        // The transforms at the edges of their ranges: every sample at the
+        // largest length, negated, alternating and as a square wave.
+        const int largest = chip == 328 ? 8 : 10;
+        for (const signal edge : {signal::all_positive, signal::all_negative, signal::alternating, signal::square}) {
+            for (const int bits : {2, 6, largest}) {
+                cases.push_back({chip, bits, false, 0, reorder | forward, edge, false});
+                cases.push_back({chip, bits + 1, true, 0, real_forward, edge, false});
+            }
+        }
     }
     return cases;
 }

@@ -69,13 +69,11 @@ struct accuracy_case {
 };
 
 void PrintTo(const accuracy_case& c, std::ostream* out) {
-    const char* const kinds[] = {" tone", " two tones and noise", " at the range's edges"};
-    *out << "N=" << (1 << c.bits) << kinds[static_cast<int>(c.kind)] << " peak " << c.peak;
+    *out << "N=" << (1 << c.bits) << " " << support::signal_name(c.kind) << " peak " << c.peak;
 }
 
 std::string case_name(const accuracy_case& c) {
-    const char* const kinds[] = {"_tone_", "_two_tones_and_noise_", "_at_the_range_edges_"};
-    return "N" + std::to_string(1 << c.bits) + kinds[static_cast<int>(c.kind)] +
+    return "N" + std::to_string(1 << c.bits) + "_" + support::signal_name(c.kind) + "_" +
            (c.peak > 20000 ? "full_scale" : "half_scale");
 }
 
@@ -193,19 +191,19 @@ TEST(Q15ModelMagnitude, IsTheFloorOfTheExactLength) {
 }
 
 // The real transform at the edges of its stated range, every N: within the
-// error bound of the exact DFT / N, so never wrapped. (At +32767 throughout,
-// bin 0 would round up to 32768, past the range.)
+// error bound of the exact DFT / N, so never wrapped. (With the first
+// stage's ties all up, +32767 throughout made bin 0 32768, which wrapped.)
 TEST(Q15ModelRange, RealTransformHoldsAtTheEdgesOfItsRange) {
     struct edge {
         const char* name;
         std::int16_t (*sample)(std::size_t i, std::size_t n);
     };
     const edge edges[] = {
-        {"all +32766", [](std::size_t, std::size_t) -> std::int16_t { return 32766; }},
+        {"all +32767", [](std::size_t, std::size_t) -> std::int16_t { return 32767; }},
         {"all -32767", [](std::size_t, std::size_t) -> std::int16_t { return -32767; }},
-        {"alternating", [](std::size_t i, std::size_t) -> std::int16_t { return i % 2 ? -32767 : 32766; }},
-        {"32766 and 32765", [](std::size_t i, std::size_t) -> std::int16_t { return i % 2 ? 32765 : 32766; }},
-        {"halves", [](std::size_t i, std::size_t n) -> std::int16_t { return i < n / 2 ? 32766 : -32767; }},
+        {"alternating", [](std::size_t i, std::size_t) -> std::int16_t { return i % 2 ? -32767 : 32767; }},
+        {"32767 and 32766", [](std::size_t i, std::size_t) -> std::int16_t { return i % 2 ? 32766 : 32767; }},
+        {"square", [](std::size_t i, std::size_t n) -> std::int16_t { return i < n / 2 ? 32767 : -32767; }},
     };
     for (int bits = 2; bits <= 11; ++bits) {
         const std::int32_t n = std::int32_t{1} << bits;
@@ -325,6 +323,60 @@ TEST(Q15ModelPower, IsExactAtTheRangesEdges) {
             std::uint64_t(std::int64_t{bins[i].re} * bins[i].re) + std::uint64_t(std::int64_t{bins[i].im} * bins[i].im);
         EXPECT_EQ(powers[i], exact) << bins[i].re << ' ' << bins[i].im;
         EXPECT_EQ(levels[i], level_by_definition(static_cast<std::uint32_t>(exact))) << bins[i].re << ' ' << bins[i].im;
+    }
+}
+
+// Unbiased: the mean error of every bin, bin 0 included, over 100 random
+// inputs of half scale, against the exact DFT / N. Rounding every tie up
+// lifted bin 0 by 2 to 4 LSB here; measured now at most 0.17 LSB for the
+// complex transform and 0.36 for the real one, whose first stage rounds
+// the sum's ties down (bin 0 by -0.25 on average) to keep it in range.
+TEST(Q15ModelBias, EveryBinsMeanErrorIsWithinHalfAnLsb) {
+    struct row {
+        int bits;
+        bool real;
+    };
+    for (const row r : {row{6, false}, row{8, false}, row{10, false}, row{6, true}, row{8, true}, row{10, true}}) {
+        const std::int32_t n = std::int32_t{1} << r.bits;
+        const auto count = static_cast<std::size_t>(n);
+        const q15::tables t = tables_of(n);
+        const std::size_t bins = r.real ? count / 2 + 1 : count;
+        std::vector<std::complex<double>> sum(bins);
+        // A fixed sequence, the same with every standard library.
+        std::uint64_t state = 1234567;
+        auto half_scale = [&state] {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            return static_cast<std::int16_t>(static_cast<std::int32_t>(state >> 49) - 16384);
+        };
+        const int trials = 100;
+        for (int trial = 0; trial < trials; ++trial) {
+            std::vector<std::complex<double>> input(count);
+            std::vector<q15::complex16> out(bins);
+            if (r.real) {
+                std::vector<std::int16_t> x(count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    x[i] = half_scale();
+                    input[i] = x[i];
+                }
+                q15::real_forward(x.data(), t, out.data());
+            } else {
+                for (std::size_t i = 0; i < count; ++i) {
+                    out[i] = {half_scale(), half_scale()};
+                    input[i] = {double(out[i].re), double(out[i].im)};
+                }
+                q15::reorder(out.data(), count, t);
+                q15::forward(out.data(), count, t);
+            }
+            const auto exact = support::reference_dft(input);
+            for (std::size_t k = 0; k < bins; ++k) {
+                sum[k] += std::complex<double>(out[k].re, out[k].im) - exact[k] / double(n);
+            }
+        }
+        for (std::size_t k = 0; k < bins; ++k) {
+            const std::complex<double> mean = sum[k] / double(trials);
+            ASSERT_LE(std::abs(mean.real()), 0.5) << "N = " << n << (r.real ? " real" : "") << ", bin " << k;
+            ASSERT_LE(std::abs(mean.imag()), 0.5) << "N = " << n << (r.real ? " real" : "") << ", bin " << k;
+        }
     }
 }
 

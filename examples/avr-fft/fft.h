@@ -41,7 +41,7 @@
 
    THE RANGES over which every routine is exact and never overflows are
    fft.inc's: fft_forward re^2 + im^2 <= 32764^2 for every sample;
-   fft_real_forward samples in -32767 .. 32766; fft_inverse the bins
+   fft_real_forward samples in -32767 .. 32767; fft_inverse the bins
    fft_forward makes from samples within 32767 - sqrt(N) log2 N of zero;
    fft_apply_window any samples in -32767 .. 32767; fft_magnitude,
    fft_power and fft_log_power any bins at all. */

@@ -41,9 +41,7 @@
 // The input range, over which nothing overflows 16 bits:
 //   forward       re^2 + im^2 <= 32764^2 for every sample, n <= 16384: each
 //                 stage rounds, which can lengthen a value by 0.21 LSB.
-//   real_forward  any samples in -32767 .. 32766. At 32767 throughout, the
-//                 first stage's ties, broken upward, carry bin 0 to 32768,
-//                 which 16 bits cannot hold: it wraps to -32768.
+//   real_forward  any samples in -32767 .. 32767.
 //   inverse       the output of forward for samples within 32767 - E of
 //                 zero in both parts, E = sqrt(n) log2 n being the bound of
 //                 the round trip's error; the sums then stay within 16 bits
@@ -56,8 +54,13 @@
 // forms p = b (c - j s) exactly in 32 bits. Each output is the exact
 // (a +- p / 32768) / 2 rounded to nearest, once: a' = (a + (p >> 15) + 1) >> 1
 // is exact, since p's bits below 15 cannot move the floor of
-// (a + 1 + p / 32768) / 2, and b' = a - a' (the difference rounded with ties
-// down) costs a subtraction. Every stage halves, so bin k is the DFT divided
+// (a + 1 + p / 32768) / 2, and b' = a - a' (the difference rounded the other
+// way) costs a subtraction. The twiddles 1 and -j, whose sums tie one time
+// in two, break ties by a's last bit instead (see `half_sum_whole`), and
+// the real transform's first stage quarters with the sum's ties down and
+// the difference's up: over random input the mean error of every bin, bin
+// 0 included, stays within 0.2 LSB (complex) and 0.4 (real; its bin 0 sits
+// a quarter LSB low, the price of never wrapping). Every stage halves, so bin k is the DFT divided
 // by n; the error against a double-precision DFT stays within
 // 0.75 log2 n - 0.5 LSB. (Shifts of negative values are arithmetic on every
 // compiler in use, and C++20 guarantees it.)
@@ -110,6 +113,13 @@ constexpr std::int32_t rescaled(std::int32_t v) { return v + (v >= 16384) - (v <
 // (a + p / 32768) / 2 rounded to nearest, ties up, for an exact product p.
 constexpr std::int16_t half_sum(std::int32_t a, std::int32_t p) { return to16((a + (p >> 15) + 1) >> 1); }
 
+// (a + q) / 2 rounded to nearest for the twiddles 1 and -j, whose products
+// q are whole: half of a rounded up plus half of q rounded down, so that a
+// tie goes up where a is odd and down where it is even. There one sum in
+// two is a tie; broken upward every time, as the other twiddles break their
+// rare ones, they would lift bin 0 by a quarter LSB a stage.
+constexpr std::int16_t half_sum_whole(std::int32_t a, std::int32_t q) { return to16(((a + 1) >> 1) + (q >> 1)); }
+
 // The forward transform's stages from span `first_half` on, the n samples
 // already in bit-reversed order; `stride` is N over the transform's length.
 inline void forward_stages(complex16* x, std::size_t n, const tables& t, std::size_t first_half, std::size_t stride) {
@@ -123,7 +133,11 @@ inline void forward_stages(complex16* x, std::size_t n, const tables& t, std::si
                 complex16& b = x[at + half];
                 const std::int32_t p_re = b.re * c + b.im * s;  // b (c - j s)
                 const std::int32_t p_im = b.im * c - b.re * s;
-                const complex16 sum{half_sum(a.re, p_re), half_sum(a.im, p_im)};
+                // W = 1 or -j: p is b or -j b, times 32768.
+                const bool whole = j == 0 || 2 * j == half;
+                const complex16 sum =
+                    whole ? complex16{half_sum_whole(a.re, p_re >> 15), half_sum_whole(a.im, p_im >> 15)}
+                          : complex16{half_sum(a.re, p_re), half_sum(a.im, p_im)};
                 b = {to16(a.re - sum.re), to16(a.im - sum.im)};
                 a = sum;
             }
@@ -218,8 +232,11 @@ inline void real_forward(const std::int16_t* x, const tables& t, complex16* bins
     for (std::size_t at = 0; at < n; at += 2) {
         complex16& a = z[at];
         complex16& b = z[at + 1];
-        // (a +- b) / 4 rounded to nearest, ties up: the twiddle is 1
-        const complex16 sum{detail::to16((a.re + b.re + 2) >> 2), detail::to16((a.im + b.im + 2) >> 2)};
+        // (a +- b) / 4 rounded to nearest, the twiddle being 1: the sum's
+        // ties down, so that 32767 throughout gives bin 0 = 32766 rather
+        // than 32768, which 16 bits cannot hold; the difference's up, which
+        // balances them.
+        const complex16 sum{detail::to16((a.re + b.re + 1) >> 2), detail::to16((a.im + b.im + 1) >> 2)};
         b = {detail::to16((a.re - b.re + 2) >> 2), detail::to16((a.im - b.im + 2) >> 2)};
         a = sum;
     }

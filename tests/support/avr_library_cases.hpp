@@ -52,7 +52,6 @@ struct library_case {
 };
 
 inline std::string case_name(const library_case& c) {
-    const char* const kinds[] = {"tone", "two_tones_and_noise", "range_edges"};
     const char* const steps[] = {"window", "reorder",   "forward", "reorder",  "inverse",
                                  "real",   "magnitude", "power",   "log_power"};
     std::string name = "m" + std::to_string(c.chip) + "_N" + std::to_string(1 << c.bits) + (c.real ? "_real" : "");
@@ -61,8 +60,7 @@ inline std::string case_name(const library_case& c) {
             name += std::string("_") + steps[bit];
         }
     }
-    return name + (c.window > 0 ? std::string("_") + window_names[c.window] : "") + "_" +
-           kinds[static_cast<int>(c.kind)];
+    return name + (c.window > 0 ? std::string("_") + window_names[c.window] : "") + "_" + signal_name(c.kind);
 }
 
 inline void PrintTo(const library_case& c, std::ostream* out) { *out << case_name(c); }

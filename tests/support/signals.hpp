@@ -23,13 +23,23 @@ private:
     std::uint64_t state_ = 2026;
 };
 
-enum class signal { tone, two_tones_and_noise, range_edges };
+enum class signal { tone, two_tones_and_noise, range_edges, all_positive, all_negative, alternating, square };
+
+// The signal's name, as the tests' names spell it.
+inline const char* signal_name(signal kind) {
+    const char* const names[] = {"tone",         "two_tones_and_noise", "range_edges", "all_positive",
+                                 "all_negative", "alternating",         "square"};
+    return names[static_cast<int>(kind)];
+}
 
 // Complex samples of largest magnitude `peak`: the tone e^(2 pi j 37 n / N)
 // (on bin 37 mod N), or tones at bins 40.3 and 121.7 (mod N), the second
 // 30 dB down, with noise 50 dB down in both parts; or every sample `peak`
 // long, in one of the eight directions k pi / 4 picked at random (real: plus
-// or minus `peak`). Parts are truncated toward zero.
+// or minus `peak`); or the range's edges: every sample `peak` long at pi / 4
+// (real: `peak`), all of them negated, alternating in sign, or positive for
+// the first half and negative for the second (a full-scale square). Parts
+// are truncated toward zero.
 inline std::vector<std::complex<double>> shape(signal kind, std::size_t n, double peak, bool real) {
     const double pi = std::acos(-1.0);
     noise random;
@@ -38,8 +48,17 @@ inline std::vector<std::complex<double>> shape(signal kind, std::size_t n, doubl
     for (std::size_t i = 0; i < n; ++i) {
         const double t = 2 * pi * static_cast<double>(i) / static_cast<double>(n);
         std::complex<double> v;
+        const std::complex<double> edge = real ? 1.0 : std::polar(1.0, pi / 4);
         if (kind == signal::range_edges) {
             v = std::polar(1.0, std::floor((random.next() + 1) * 4) * pi / 4);
+        } else if (kind == signal::all_positive) {
+            v = edge;
+        } else if (kind == signal::all_negative) {
+            v = -edge;
+        } else if (kind == signal::alternating) {
+            v = i % 2 == 0 ? edge : -edge;
+        } else if (kind == signal::square) {
+            v = 2 * i < n ? edge : -edge;
         } else if (kind == signal::tone) {
             v = std::polar(1.0, t * 37);
         } else {
@@ -49,7 +68,7 @@ inline std::vector<std::complex<double>> shape(signal kind, std::size_t n, doubl
         x[i] = real ? std::complex<double>(kind == signal::range_edges ? (v.real() < 0 ? -1.0 : 1.0) : v.real(), 0) : v;
         largest = std::max(largest, std::abs(x[i]));
     }
-    if (kind == signal::range_edges) {
+    if (kind != signal::tone && kind != signal::two_tones_and_noise) {
         largest = 1;
     }
     for (auto& v : x) {
