@@ -67,8 +67,8 @@ endfunction()
 
 set(complex_routines fft_apply_window fft_reorder fft_forward fft_inverse fft_magnitude fft_power fft_log_power)
 set(complex_steps 1 2 4 16 64 128 256)
-set(real_routines fft_apply_window fft_real_forward fft_magnitude fft_power fft_log_power)
-set(real_steps 1 32 64 128 256)
+set(real_routines fft_apply_window fft_real_forward fft_magnitude fft_power fft_log_power fft_real_inverse)
+set(real_steps 1 32 64 128 256 512)
 # The whole job a spectrum takes: the window, the transform (with the
 # reordering) and the magnitudes, one call after another.
 set(complex_job 71)

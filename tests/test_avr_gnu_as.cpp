@@ -160,7 +160,9 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
         {false,
          {"fft_apply_window", "fft_buffer", "fft_forward", "fft_inverse", "fft_log_power", "fft_magnitude", "fft_power",
           "fft_reorder"}},
-        {true, {"fft_apply_window", "fft_buffer", "fft_log_power", "fft_magnitude", "fft_power", "fft_real_forward"}},
+        {true,
+         {"fft_apply_window", "fft_buffer", "fft_log_power", "fft_magnitude", "fft_power", "fft_real_forward",
+          "fft_real_inverse"}},
     };
     for (const row& r : rows) {
         scratch_directory dir;
@@ -261,6 +263,7 @@ std::vector<library_case> c_cases() {
         cases.push_back({chip, 8, yes, 3, window | real_forward | magnitude, signal::two_tones_and_noise, no});
         cases.push_back({chip, 6, yes, 0, real_forward | power, signal::range_edges, no});
         cases.push_back({chip, 7, yes, 2, window | real_forward | log_power, signal::tone, no});
+        cases.push_back({chip, 7, yes, 0, real_inverse, signal::two_tones_and_noise, yes});
     }
     return cases;
 }

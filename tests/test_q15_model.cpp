@@ -156,6 +156,33 @@ TEST_P(Q15Model, InverseReturnsTheInputWithinTheRoundTripBound) {
     EXPECT_LE(worst, round_trip_bound(n));
 }
 
+// The real round trip: the split taken backwards halves, and the doubled
+// samples lose their last bit, so its bound is twice the complex one.
+// Measured here at most 21 LSB at N = 64, 43 at 256, 87 at 1024 and 985 at
+// 16384, against bounds of 96, 256, 640 and 3584; over 200,000 random
+// inputs at N = 8, 10, against 17.
+double real_round_trip_bound(std::int32_t n) { return 2 * round_trip_bound(n); }
+TEST_P(Q15Model, RealInverseReturnsTheInputWithinItsRoundTripBound) {
+    const auto [bits, kind, peak] = GetParam();
+    const std::int32_t n = std::int32_t{1} << bits;
+    const q15::tables t = tables_of(n);
+    const auto shaped =
+        shape(kind, static_cast<std::size_t>(n), std::min(peak, 32767 - real_round_trip_bound(n)), true);
+    std::vector<std::int16_t> x;
+    for (const auto& v : shaped) {
+        x.push_back(static_cast<std::int16_t>(v.real()));
+    }
+    std::vector<q15::complex16> bins(x.size() / 2 + 1);
+    q15::real_forward(x.data(), t, bins.data());
+    std::vector<std::int16_t> y(x.size());
+    q15::real_inverse(bins.data(), t, y.data());
+    double worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        worst = std::max(worst, std::abs(double(y[i]) - x[i]));
+    }
+    EXPECT_LE(worst, real_round_trip_bound(n));
+}
+
 std::vector<accuracy_case> accuracy_cases() {
     std::vector<accuracy_case> cases;
     for (const int bits : {2, 6, 8, 10, 14}) {

@@ -43,6 +43,8 @@
    fft.inc's: fft_forward re^2 + im^2 <= 32764^2 for every sample;
    fft_real_forward samples in -32767 .. 32767; fft_inverse the bins
    fft_forward makes from samples within 32767 - sqrt(N) log2 N of zero;
+   fft_real_inverse the bins fft_real_forward makes from samples within
+   32767 - 2 sqrt(N) log2 N of zero;
    fft_apply_window any samples in -32767 .. 32767; fft_magnitude,
    fft_power and fft_log_power any bins at all. */
 #ifndef FFT_TABLES_FFT_H
@@ -82,7 +84,7 @@ struct fft_complex {
 union fft_buffer {
 #if FFT_REAL
     int16_t sample[FFT_N]; /* in natural order, for fft_apply_window and
-                              fft_real_forward */
+                              fft_real_forward, and after fft_real_inverse */
 #else
     struct fft_complex sample[FFT_N]; /* for fft_apply_window and fft_reorder */
 #endif
@@ -105,6 +107,9 @@ void fft_apply_window(void);
 /* The N samples in natural order -> bins 0 .. N/2 of DFT(x) / N; bins 0
    and N/2 have im = 0. */
 void fft_real_forward(void);
+/* Bins 0 .. N/2 -> the N samples of the sum over k of X[k] e^(2 pi j k n / N),
+   unscaled: it undoes fft_real_forward, within 2 sqrt(N) log2 N LSB. */
+void fft_real_inverse(void);
 #else
 /* Puts the samples (or bins) in bit-reversed order. */
 void fft_reorder(void);

@@ -27,6 +27,9 @@
 //   real_forward(x, t, bins)    N = t.n real samples -> bins 0 .. N/2 of
 //                               DFT(x) / N, by an N/2-point complex transform
 //                               and a split pass on the same tables of N.
+//   real_inverse(bins, t, x)    bins 0 .. N/2 -> the N real samples of the
+//                               sum over k of X[k] e^(2 pi j k i / N):
+//                               undoes real_forward, with no scaling.
 //   magnitude(bins, count, m)   floor(sqrt(re^2 + im^2)) of each bin, exact.
 //   power(bins, count, p)       re^2 + im^2 of each bin, exact, 32 bits.
 //   log_power(bins, count, l)   the largest integer L with 2^(L/8) <=
@@ -46,6 +49,9 @@
 //                 zero in both parts, E = sqrt(n) log2 n being the bound of
 //                 the round trip's error; the sums then stay within 16 bits
 //                 at every stage.
+//   real_inverse  the output of real_forward for samples within 32767 - E
+//                 of zero, E = 2 sqrt(N) log2 N being the bound of its
+//                 round trip's error.
 // reorder, and so every transform, takes the table's entries as indices:
 // they must be the bit reversal itself (the reader checks it).
 //
@@ -258,6 +264,47 @@ inline void real_forward(const std::int16_t* x, const tables& t, complex16* bins
         const std::int16_t x_im = detail::half_sum(e_im, p_im);
         z[k] = {x_re, x_im};
         z[n - k] = {detail::to16(e_re - x_re), detail::to16(x_im - e_im)};
+    }
+}
+
+// The N/2 + 1 bins 0 .. N/2 that real_forward makes, back to the N = t.n
+// real samples x: x[i] = the sum over k of X[k] e^(2 pi j k i / N), with
+// X[N - k] = conj(X[k]), unscaled, so that real_inverse undoes real_forward
+// within the round trip's error. `bins`, which must hold N/2 + 1, is the
+// work space and is left changed; x may not overlap it.
+//
+// The split runs backwards. From A = X[k] and B = X[N/2 - k], W as in
+// real_forward, E = A + conj(B) and T = A - conj(B) give
+//   O = j conj(W) T, V = (E - O) / 2, Z[k] = E - V, Z[N/2 - k] = conj(V)
+// with V rounded as the forward butterfly rounds (E + O alone would need 17
+// bits): the forward split with W conjugated, from the same E, d and o.
+// The N/2-point inverse of Z then makes z[i] / 2, z[i] = x[2i] + j x[2i+1],
+// and each sample is that doubled.
+inline void real_inverse(complex16* bins, const tables& t, std::int16_t* x) {
+    assert(x != nullptr && bins != nullptr && t.n >= 4 && detail::is_power_of_two(t.n));
+    const std::size_t n = t.n / 2;
+    complex16* const z = bins;
+    for (std::size_t k = 0; k <= n / 2; ++k) {
+        const complex16 a = z[k];
+        const complex16 b = z[n - k];  // bin N/2 for k = 0
+        const std::int64_t c = detail::rescaled(t.cosine[k]);
+        const std::int64_t s = detail::rescaled(t.sine[k]);
+        const std::int32_t e_re = a.re + b.re;
+        const std::int32_t e_im = a.im - b.im;
+        const std::int32_t d = b.re - a.re;  // -T.re
+        const std::int32_t o_im = a.im + b.im;
+        const std::int64_t q_re = c * o_im - s * d;  // -O * 32768
+        const std::int64_t q_im = c * d + s * o_im;
+        const auto v_re = static_cast<std::int32_t>((e_re + (q_re >> 15) + 1) >> 1);
+        const auto v_im = static_cast<std::int32_t>((e_im + (q_im >> 15) + 1) >> 1);
+        z[n - k] = {detail::to16(v_re), detail::to16(-v_im)};
+        z[k] = {detail::to16(e_re - v_re), detail::to16(e_im - v_im)};
+    }
+    reorder(z, n, t);
+    inverse(z, n, t);
+    for (std::size_t i = 0; i < n; ++i) {
+        x[2 * i] = detail::to16(2 * z[i].re);
+        x[2 * i + 1] = detail::to16(2 * z[i].im);
     }
 }
 

@@ -52,6 +52,7 @@ int main(void) {
 #endif
 #if FFT_REAL
     step(32, fft_real_forward);
+    step(512, fft_real_inverse);
 #else
     step(2, fft_reorder);
     step(4, fft_forward);

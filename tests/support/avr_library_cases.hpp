@@ -32,6 +32,7 @@ enum step : int {
     magnitude = 64,
     power = 128,
     log_power = 256,
+    real_inverse = 512,
 };
 }  // namespace step_bits
 using namespace step_bits;
@@ -52,10 +53,10 @@ struct library_case {
 };
 
 inline std::string case_name(const library_case& c) {
-    const char* const steps[] = {"window", "reorder",   "forward", "reorder",  "inverse",
-                                 "real",   "magnitude", "power",   "log_power"};
+    const char* const steps[] = {"window", "reorder",   "forward", "reorder",   "inverse",
+                                 "real",   "magnitude", "power",   "log_power", "real_inverse"};
     std::string name = "m" + std::to_string(c.chip) + "_N" + std::to_string(1 << c.bits) + (c.real ? "_real" : "");
-    for (int bit = 0; bit < 9; ++bit) {
+    for (int bit = 0; bit < 10; ++bit) {
         if ((c.steps & (1 << bit)) != 0 && !(bit == 3 && (c.steps & reorder) != 0)) {
             name += std::string("_") + steps[bit];
         }
@@ -105,6 +106,12 @@ inline std::vector<std::int16_t> host_steps(const library_case& c, const generat
         std::vector<q15::complex16> bins(n / 2 + 1);
         q15::real_forward(words.data(), t, bins.data());
         store(bins);
+    }
+    if ((c.steps & real_inverse) != 0) {
+        auto bins = as_complex(n / 2 + 1);
+        std::vector<std::int16_t> x(n);
+        q15::real_inverse(bins.data(), t, x.data());
+        std::copy(x.begin(), x.end(), words.begin());
     }
     const auto bins = as_complex(c.real ? n / 2 + 1 : n);
     if ((c.steps & magnitude) != 0) {
@@ -211,7 +218,9 @@ inline std::vector<std::int16_t> input_words(const library_case& c, const genera
     const std::size_t n = std::size_t{1} << c.bits;
     // Full scale where the routine's range allows it, half scale for the
     // inverse's round trip.
-    const double peak = c.real ? 32767 : (c.steps & inverse) != 0 || c.spectrum ? 16383 : 32764;
+    const double peak = (c.steps & (inverse | real_inverse)) != 0 || (c.spectrum && !c.real) ? 16383
+                        : c.real                                                             ? 32767
+                                                                                             : 32764;
     std::vector<std::int16_t> words;
     for (const auto& v : shape(c.kind, n, peak, c.real)) {
         words.push_back(static_cast<std::int16_t>(v.real()));

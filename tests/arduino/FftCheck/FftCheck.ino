@@ -28,6 +28,9 @@ void setup() {
     if (FFT_STEPS & 64) fft_magnitude();
     if (FFT_STEPS & 128) fft_power();
     if (FFT_STEPS & 256) fft_log_power();
+#if FFT_REAL
+    if (FFT_STEPS & 512) fft_real_inverse();
+#endif
     const uint16_t* words = (const uint16_t*)&fft_buffer;
     for (int i = 0; i < FFT_SENT; ++i) {
         if (FFT_UNSIGNED) {
