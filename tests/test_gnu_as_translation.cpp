@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         translated_case{"CodeLabelTwiceIsItsByteAddress",
                         "x:\n        ldi     ZL, low(2 * x + 4)\n        ldi     ZH, high(2 * (x + 8))\n",
                         {"lo8((x+4))", "hi8((x+(2*8)))"}},
+        translated_case{"CodeLabelTimesABinaryTwo", "x:\n        ldi     ZL, low(0b10 * x)\n", {"lo8((x))"}},
         translated_case{
             "DifferenceOfCodeLabelsCountsWords", "a:\nb:\n.if b - a != 0\n.endif\n", {".if     ((((b-a)/2))!=0)"}},
         translated_case{"NegatedCodeLabelKeepsTheFormLo8Takes",

@@ -113,6 +113,14 @@ std::vector<token> tokens_of(std::string_view s) {
     return out;
 }
 
+// A number as tokens_of takes it: decimal, 0x hexadecimal or 0b binary.
+long number_value(const std::string& text) {
+    if (text.size() > 2 && (text[1] == 'b' || text[1] == 'B')) {
+        return std::stol(text.substr(2), nullptr, 2);
+    }
+    return std::stol(text, nullptr, text.size() > 2 && (text[1] == 'x' || text[1] == 'X') ? 16 : 10);
+}
+
 struct node {
     enum kind_t { number, name, parameter, unary, binary, call } kind;
     std::string text;  // the number, name, parameter's number, operator or function
@@ -337,7 +345,7 @@ private:
         } else if (n.text == "*" && (a.kind == node::number || b.kind == node::number)) {
             const node& number = a.kind == node::number ? a : b;
             const node& other = a.kind == node::number ? b : a;
-            gather(other, factor * std::stol(number.text, nullptr, 0), words);
+            gather(other, factor * number_value(number.text), words);
         } else {
             refuse("a code label under " + n.text);
         }
