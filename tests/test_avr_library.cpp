@@ -204,6 +204,19 @@ TEST(AvrLibraryMagnitude, RootTableAndItsEstimateHoldForEverySquare) {
     }
 }
 
+// The forward stages take the twiddles at 45 and 135 degrees with one
+// product of each part, their cosine's: sound only where the sine is the
+// cosine in size, which every table the library takes must show.
+TEST(AvrLibraryTwiddles, SineAndCosineAreOneSizeAtAnEighthAndThreeEighths) {
+    for (std::int32_t n = 8; n <= 2048; n *= 2) {
+        scratch_directory dir;
+        const auto files = support::generate_tables(n, dir.path());
+        const auto eighth = static_cast<std::size_t>(n / 8);
+        EXPECT_EQ(files.sine[eighth], files.cosine[eighth]) << "N = " << n;
+        EXPECT_EQ(files.sine[3 * eighth], -files.cosine[3 * eighth]) << "N = " << n;
+    }
+}
+
 // The levels' thresholds are exact edges, which no sampled bin need reach:
 // the library's must be the host model's, which its tests prove.
 TEST(AvrLibraryLogPower, ThresholdsAreTheHostModels) {

@@ -54,9 +54,9 @@ times_64:
         cpc     YH, r16
         brne    sample
 
-        rcall   fft_apply_window
-        rcall   fft_real_forward
-        rcall   fft_magnitude           ; word k of fft_buffer: |X[k]|
+        call    fft_apply_window
+        call    fft_real_forward
+        call    fft_magnitude           ; word k of fft_buffer: |X[k]|
         ; ... use the 129 magnitudes here ...
         rjmp    spectrum
 

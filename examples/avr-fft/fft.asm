@@ -115,16 +115,16 @@ tone:
         cpc     YH, r16
         brne    tone
 .if FFT_WINDOW != 0
-        rcall   fft_apply_window
+        call    fft_apply_window
 .endif
 
 ; The transform, timed.
         cycles_start
 .if FFT_REAL
-        rcall   fft_real_forward
+        call    fft_real_forward
 .else
-        rcall   fft_reorder
-        rcall   fft_forward
+        call    fft_reorder
+        call    fft_forward
 .endif
         cycles_stop
 
