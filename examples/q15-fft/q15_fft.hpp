@@ -126,6 +126,18 @@ constexpr std::int16_t half_sum(std::int32_t a, std::int32_t p) { return to16((a
 // rare ones, they would lift bin 0 by a quarter LSB a stage.
 constexpr std::int16_t half_sum_whole(std::int32_t a, std::int32_t q) { return to16(((a + 1) >> 1) + (q >> 1)); }
 
+// The split pass's sums for A and B: E = A + conj(B), and the parts of
+// O = A - conj(B) that its products take, d = -O.re and o = O.im.
+struct split_sums {
+    std::int32_t e_re;
+    std::int32_t e_im;
+    std::int32_t d;
+    std::int32_t o_im;
+};
+constexpr split_sums split_sums_of(complex16 a, complex16 b) {
+    return {a.re + b.re, a.im - b.im, b.re - a.re, a.im + b.im};
+}
+
 // The forward transform's stages from span `first_half` on, the n samples
 // already in bit-reversed order; `stride` is N over the transform's length.
 inline void forward_stages(complex16* x, std::size_t n, const tables& t, std::size_t first_half, std::size_t stride) {
@@ -254,10 +266,7 @@ inline void real_forward(const std::int16_t* x, const tables& t, complex16* bins
         const complex16 b = z[k == 0 ? 0 : n - k];
         const std::int32_t c = detail::rescaled(t.cosine[k]);
         const std::int32_t s = detail::rescaled(t.sine[k]);
-        const std::int32_t e_re = a.re + b.re;
-        const std::int32_t e_im = a.im - b.im;
-        const std::int32_t d = b.re - a.re;  // -O.re
-        const std::int32_t o_im = a.im + b.im;
+        const auto [e_re, e_im, d, o_im] = detail::split_sums_of(a, b);
         const std::int32_t p_re = c * o_im + s * d;  // T * 32768
         const std::int32_t p_im = c * d - s * o_im;
         const std::int16_t x_re = detail::half_sum(e_re, p_re);
@@ -289,10 +298,7 @@ inline void real_inverse(complex16* bins, const tables& t, std::int16_t* x) {
         const complex16 b = z[n - k];  // bin N/2 for k = 0
         const std::int64_t c = detail::rescaled(t.cosine[k]);
         const std::int64_t s = detail::rescaled(t.sine[k]);
-        const std::int32_t e_re = a.re + b.re;
-        const std::int32_t e_im = a.im - b.im;
-        const std::int32_t d = b.re - a.re;  // -T.re
-        const std::int32_t o_im = a.im + b.im;
+        const auto [e_re, e_im, d, o_im] = detail::split_sums_of(a, b);
         const std::int64_t q_re = c * o_im - s * d;  // -O * 32768
         const std::int64_t q_im = c * d + s * o_im;
         const auto v_re = static_cast<std::int32_t>((e_re + (q_re >> 15) + 1) >> 1);
