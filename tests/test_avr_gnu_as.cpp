@@ -215,15 +215,18 @@ program_case prepared(const library_case& c, const fs::path& tables) {
     return p;
 }
 
-// The lines a checking program sent, the last one its verdict.
-void expect_sent(const program_case& p, const support::program_run& simulated, const std::string& last) {
-    ASSERT_EQ(simulated.status, 0) << simulated.err;
+// The lines a checking program sent; the last one, its verdict, is returned.
+std::string sent_verdict(const program_case& p, const support::program_run& simulated) {
+    EXPECT_EQ(simulated.status, 0) << simulated.err;
     const auto lines = support::serial_lines(simulated.err);
-    ASSERT_EQ(lines.size(), p.sent + 1) << simulated.err;
-    for (std::size_t i = 0; i < p.sent; ++i) {
-        ASSERT_EQ(lines[i], support::sent_text(p.c, p.expected[i])) << "word " << i;
+    EXPECT_EQ(lines.size(), p.sent + 1) << simulated.err;
+    for (std::size_t i = 0; i < p.sent && i < lines.size(); ++i) {
+        if (lines[i] != support::sent_text(p.c, p.expected[i])) {
+            ADD_FAILURE() << "word " << i << ": " << lines[i] << ", not " << support::sent_text(p.c, p.expected[i]);
+            break;
+        }
     }
-    EXPECT_EQ(lines.back(), last);
+    return lines.empty() ? "" : lines.back();
 }
 
 class AvrC : public testing::TestWithParam<library_case> {};
@@ -246,8 +249,15 @@ TEST_P(AvrC, LeavesTheHostModelsWordsAndKeepsTheRegisters) {
                            "check.elf"});
     const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
     ASSERT_EQ(built.status, 0) << built.err;
-    expect_sent(p, run_program(FFT_TABLES_SIMAVR, {"-m", mcu(c.chip), "-f", "16000000", "check.elf"}, dir.path()),
-                "kept");
+    const std::string verdict =
+        sent_verdict(p, run_program(FFT_TABLES_SIMAVR, {"-m", mcu(c.chip), "-f", "16000000", "check.elf"}, dir.path()));
+    // The contract: at most 24 bytes of stack, the call included.
+    const std::string kept = "kept, stack ";
+    ASSERT_EQ(verdict.rfind(kept, 0), 0u) << verdict;
+    const int depth = std::stoi(verdict.substr(kept.size()));
+    EXPECT_GT(depth, 2);
+    EXPECT_LE(depth, 24);
+    RecordProperty("stack_bytes", depth);
 }
 
 // Every routine, alone and chained, from C on both chips.
@@ -320,11 +330,10 @@ TEST_P(Arduino, SketchLeavesTheHostModelsWords) {
     support::write_file(sketch / "check_input.h", check_input(c, p.input, p.sent));
     const auto built = arduino_build(sketch / "FftCheck.ino", c.chip, dir / "build");
     ASSERT_EQ(built.status, 0) << built.out << built.err;
-    expect_sent(
-        p,
+    const auto simulated =
         run_program(FFT_TABLES_SIMAVR,
-                    {"-m", mcu(c.chip), "-f", "16000000", (dir / "build" / "FftCheck.ino.hex").string()}, dir.path()),
-        "done");
+                    {"-m", mcu(c.chip), "-f", "16000000", (dir / "build" / "FftCheck.ino.hex").string()}, dir.path());
+    EXPECT_EQ(sent_verdict(p, simulated), "done");
 }
 
 // Real and complex, two windows: N = 64 and 256 on the Uno, 1024 on the

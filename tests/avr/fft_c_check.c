@@ -10,7 +10,7 @@
    order, each through fft_keeps, which checks the registers the calling
    convention says are kept. The program sends the first FFT_SENT words of
    the buffer, one a line, then "kept" if every call kept them (else
-   "clobbered"), and stops the simulation. */
+   "clobbered") and the most stack a call took, and stops the simulation. */
 #include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/pgmspace.h>
@@ -26,8 +26,10 @@
 #define FFT_UNSIGNED 0
 #endif
 
-/* 1 if `routine` kept r2 .. r17, r28 and r29 and returned r1 = 0. */
+/* 1 if `routine` kept r2 .. r17, r28 and r29 and returned r1 = 0; and the
+   most stack any call took, in bytes, its return address included. */
 uint8_t fft_keeps(void (*routine)(void));
+extern uint8_t fft_stack_depth;
 
 static uint8_t every_call_kept = 1;
 
@@ -74,7 +76,11 @@ int main(void) {
         put_text(text);
         put_text("\n");
     }
-    put_text(every_call_kept ? "kept\n" : "clobbered\n");
+    put_text(every_call_kept ? "kept, stack " : "clobbered, stack ");
+    char depth[4];
+    utoa(fft_stack_depth, depth, 10);
+    put_text(depth);
+    put_text("\n");
     loop_until_bit_is_set(UCSR0A, TXC0);
     cli();
     sleep_enable();

@@ -1,7 +1,17 @@
 /* uint8_t fft_keeps(void (*routine)(void)): calls the routine with
    r2 .. r17, r28 and r29 holding values of their own, and returns 1 if it
-   left them so and returned with r1 = 0, 0 otherwise. */
+   left them so and returned with r1 = 0, 0 otherwise. The 64 bytes below
+   the stack are painted first: fft_stack_depth becomes the deepest the
+   routine reached, its return address included, if deeper than before. */
 #include <avr/io.h>
+
+        .equ    PAINTED, 64
+        .equ    PAINT, 0xa5
+
+        .section .bss
+        .global fft_stack_depth
+fft_stack_depth:
+        .skip   1
 
         .macro fill reg
         mov     \reg, r26
@@ -37,13 +47,23 @@ fft_keeps:
         push    r28
         push    r29
         movw    r30, r24
-        ldi     r26, 0x35
+        ; SP is the next free byte: paint it and the 63 below
+        in      r26, _SFR_IO_ADDR(SPL)
+        in      r27, _SFR_IO_ADDR(SPH)
+        adiw    r26, 1
+        ldi     r24, PAINT
+        ldi     r25, PAINTED
+paint:
+        st      -X, r24
+        dec     r25
+        brne    paint
+        ldi     r26, 0x36           ; never PAINT, over all eighteen
         .irp    reg, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, r16, r17, r28, r29
         fill    \reg
         .endr
         icall
         ldi     r24, 1
-        ldi     r26, 0x35
+        ldi     r26, 0x36
         .irp    reg, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, r16, r17, r28, r29
         check   \reg
         .endr
@@ -51,6 +71,24 @@ fft_keeps:
         breq    r1_kept
         clr     r24
 r1_kept:
+        ; the lowest byte no longer painted, from the bottom up
+        in      r26, _SFR_IO_ADDR(SPL)
+        in      r27, _SFR_IO_ADDR(SPH)
+        sbiw    r26, PAINTED - 1
+        ldi     r25, PAINTED
+        ldi     r18, PAINT
+unpainted:
+        ld      r0, X+
+        cp      r0, r18
+        brne    reached
+        dec     r25
+        brne    unpainted
+reached:
+        lds     r0, fft_stack_depth
+        cp      r0, r25
+        brsh    deepest
+        sts     fft_stack_depth, r25
+deepest:
         pop     r29
         pop     r28
         pop     r17
