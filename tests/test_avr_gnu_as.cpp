@@ -33,18 +33,11 @@ namespace fs = std::filesystem;
 
 const char* mcu(int chip) { return chip == 328 ? "atmega328p" : "atmega2560"; }
 
-std::string settings(int n, bool real, int window) {
-    return "-DFFT_N=" + std::to_string(n) + " -DFFT_REAL=" + std::to_string(real) +
-           " -DFFT_WINDOW=" + std::to_string(window);
-}
-
-std::vector<std::string> words_of(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) {
-        words.push_back(w);
-    }
-    return words;
+// avr-gcc's command line for a chip and the library's settings, to which
+// the caller adds the rest.
+std::vector<std::string> avr_gcc(int chip, int n, bool real, int window) {
+    return {"-mmcu=" + std::string(mcu(chip)), "-DFFT_N=" + std::to_string(n), "-DFFT_REAL=" + std::to_string(real),
+            "-DFFT_WINDOW=" + std::to_string(window)};
 }
 
 // avra's first error message: "file(line) : Error   : <message>".
@@ -98,10 +91,7 @@ TEST_P(AvrGnuAs, AssemblesAvrasFlashOrRefusesWithItsMessage) {
                                   {"-I", dir.path().string(), "-e", (dir / "avra.eep.hex").string(), "-d",
                                    (dir / "avra.obj").string(), "-o", "avra.hex", "library.asm"},
                                   dir.path());
-    std::vector<std::string> gcc = {"-mmcu=" + std::string(mcu(c.chip))};
-    for (const std::string& s : words_of(settings(c.n, c.real, c.window))) {
-        gcc.push_back(s);
-    }
+    std::vector<std::string> gcc = avr_gcc(c.chip, c.n, c.real, c.window);
     gcc.insert(gcc.end(),
                {"-I", dir.path().string(), "-nostartfiles", "-nostdlib", FFT_TABLES_GNU_AS_LIBRARY, "-o", "gnu.elf"});
     const auto gnu = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
@@ -167,11 +157,8 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
     for (const row& r : rows) {
         scratch_directory dir;
         ASSERT_EQ(support::generate_tables(64, dir.path()).n, 64);
-        std::vector<std::string> gcc = {"-mmcu=atmega328p", "-c"};
-        for (const std::string& s : words_of(settings(64, r.real, 2))) {
-            gcc.push_back(s);
-        }
-        gcc.insert(gcc.end(), {"-I", dir.path().string(), FFT_TABLES_GNU_AS_LIBRARY, "-o", "fft.o"});
+        std::vector<std::string> gcc = avr_gcc(328, 64, r.real, 2);
+        gcc.insert(gcc.end(), {"-c", "-I", dir.path().string(), FFT_TABLES_GNU_AS_LIBRARY, "-o", "fft.o"});
         const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
         ASSERT_EQ(built.status, 0) << built.err;
         const auto listed = run_program(FFT_TABLES_AVR_NM, {"-g", "--defined-only", "fft.o"}, dir.path());
@@ -238,13 +225,10 @@ TEST_P(AvrC, LeavesTheHostModelsWordsAndKeepsTheRegisters) {
     scratch_directory dir;
     const program_case p = prepared(c, dir.path());
     support::write_file(dir / "check_input.h", check_input(c, p.input, p.sent));
-    std::vector<std::string> gcc = {"-mmcu=" + std::string(mcu(c.chip)), "-Os", "-Wall", "-Wextra", "-Werror"};
-    for (const std::string& s : words_of(settings(1 << c.bits, c.real, c.window) + " -DFFT_STEPS=" +
-                                         std::to_string(c.steps) + " -DFFT_SENT=" + std::to_string(p.sent))) {
-        gcc.push_back(s);
-    }
-    gcc.insert(gcc.end(), {"-I", FFT_TABLES_AVR_FFT_DIRECTORY, "-I", dir.path().string(),
-                           std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_c_check.c",
+    std::vector<std::string> gcc = avr_gcc(c.chip, 1 << c.bits, c.real, c.window);
+    gcc.insert(gcc.end(), {"-Os", "-Wall", "-Wextra", "-Werror", "-DFFT_STEPS=" + std::to_string(c.steps),
+                           "-DFFT_SENT=" + std::to_string(p.sent), "-I", FFT_TABLES_AVR_FFT_DIRECTORY, "-I",
+                           dir.path().string(), std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_c_check.c",
                            std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_keeps.S", FFT_TABLES_GNU_AS_LIBRARY, "-o",
                            "check.elf"});
     const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
