@@ -154,16 +154,16 @@ std::uint64_t integer_root(std::uint64_t v) {
     return r;
 }
 
-// The magnitudes' root table, as fft.inc holds it: pairs of R[t], D[t].
-std::vector<std::uint32_t> root_table() {
+// One of the magnitudes' byte tables, as fft.inc holds it after `label`.
+std::vector<std::uint32_t> root_bytes(const std::string& label) {
     std::ifstream in(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / "fft.inc");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::uint32_t> numbers;
-    std::size_t at = text.find("root_table:");
+    std::size_t at = text.find("\n" + label + ":\n");
     if (at == std::string::npos) {
         return numbers;
     }
-    for (at = text.find('\n', at) + 1; text.compare(at, 16, "        .dw     ") == 0; at = text.find('\n', at) + 1) {
+    for (at = text.find('\n', at + 1) + 1; text.compare(at, 16, "        .db     ") == 0; at = text.find('\n', at) + 1) {
         std::istringstream row(text.substr(at + 16, text.find('\n', at) - at - 16));
         std::string item;
         while (std::getline(row, item, ',')) {
@@ -173,32 +173,57 @@ std::vector<std::uint32_t> root_table() {
     return numbers;
 }
 
-// The table is floor(sqrt(t 2^24)) and the step to t + 1, and the estimate
-// the magnitudes take from it, q = (R[t] + (D[t] f >> 8)) >> k, leaves the
-// root of every square below 2^30 at q or q + 1: checked for every k, t and
-// f over the squares that normalise to them.
-TEST(AvrLibraryMagnitude, RootTableAndItsEstimateHoldForEverySquare) {
-    const std::vector<std::uint32_t> table = root_table();
-    ASSERT_EQ(table.size(), 2u * 192u);
-    for (std::uint64_t t = 64; t < 256; ++t) {
-        const std::uint32_t r = table[2 * (t - 64)];
-        const std::uint32_t d = table[2 * (t - 64) + 1];
-        ASSERT_EQ(r, integer_root(t << 24)) << "t = " << t;
-        ASSERT_EQ(d, integer_root((t + 1) << 24) - r) << "t = " << t;
-        for (int k = 1; k <= 15; ++k) {
-            const std::uint64_t scale = std::uint64_t{1} << (2 * k);
-            const std::uint64_t limit =
-                std::min<std::uint64_t>((std::uint64_t{1} << 30) - 1, ((std::uint64_t{1} << 30) - 1) / (scale / 4));
-            for (std::uint64_t f = 0; f < 256; ++f) {
-                const std::uint64_t low = (t << 24) | (f << 16);
-                const std::uint64_t smallest = (low + scale - 1) / scale;
-                const std::uint64_t largest = std::min(limit, (low + 0xffff) / scale);
-                if (smallest > largest) {
+// The tables are R[t] = floor(sqrt(t 2^24)) in two bytes and the step to
+// t + 1, and the roots the magnitudes take from them hold for every square
+// below 2^30. Below 2^8 the root is R[S] >> 12. Above, the leading non-zero
+// byte of S and the two below it (only two where it is S's second byte)
+// make a 24-bit V, shifted up by k pairs of bits; the top two bytes of
+// that, t and f, give q = (R[t] + (D[t] f >> 8)) >> K, with K = k and 4
+// for each byte below V's top one, and the root must be q or q + 1: checked
+// for every byte, k, t and f at the least and the greatest square that
+// comes to them.
+TEST(AvrLibraryMagnitude, RootTablesAndTheirEstimateHoldForEverySquare) {
+    const std::vector<std::uint32_t> low = root_bytes("root_low");
+    const std::vector<std::uint32_t> high = root_bytes("root_high");
+    const std::vector<std::uint32_t> step = root_bytes("root_step");
+    ASSERT_EQ(low.size(), 256u);
+    ASSERT_EQ(high.size(), 256u);
+    ASSERT_EQ(step.size(), 256u);
+    for (std::uint64_t s = 0; s < 256; ++s) {
+        ASSERT_EQ(high[s] >> 4, integer_root(s)) << "S = " << s;
+    }
+    for (std::uint64_t t = 0; t < 64; ++t) {
+        EXPECT_EQ(step[t], 0u) << "t = " << t;
+    }
+    for (std::uint64_t t = 0; t < 256; ++t) {
+        ASSERT_EQ(low[t] | high[t] << 8, integer_root(t << 24)) << "t = " << t;
+    }
+    // V from S, by the byte that leads S: 1 (S < 2^16), 2 or 3 (S < 2^30).
+    struct lead {
+        int byte;
+        std::uint64_t least_v, greatest_v;  // V's range on that byte
+        int k_below;                        // pairs at least, as 2^30 ends it
+    };
+    for (const lead l : {lead{1, 1 << 16, 0xffff00, 0}, lead{2, 1 << 16, 0xffffff, 0}, lead{3, 1 << 16, 0x3fffff, 1}}) {
+        for (int k = l.k_below; k <= 3; ++k) {
+            // The leading byte of V, k pairs below the top pair of a byte.
+            const std::uint64_t from = std::max(l.least_v, std::uint64_t{1} << (22 - 2 * k));
+            const std::uint64_t to = std::min(l.greatest_v, (std::uint64_t{1} << (24 - 2 * k)) - 1);
+            const int shift = k + 4 * (3 - l.byte);
+            for (std::uint64_t w = 64 << 8; w < 1 << 16; ++w) {
+                const std::uint64_t least = std::max(from, ((w << 8) + (1u << 2 * k) - 1) >> 2 * k);
+                const std::uint64_t greatest = std::min(to, ((w << 8) + 255) >> 2 * k);
+                // S from V: its low byte left out, V itself, or S 256.
+                const std::uint64_t smallest = l.byte == 3 ? least << 8 : l.byte == 2 ? least : (least + 255) >> 8;
+                const std::uint64_t largest = l.byte == 3 ? (greatest << 8) | 255 : l.byte == 2 ? greatest : greatest >> 8;
+                if (least > greatest || smallest > largest) {
                     continue;
                 }
-                const std::uint64_t q = (r + ((d * f) >> 8)) >> k;
-                ASSERT_GE(integer_root(smallest), q) << "k = " << k << ", t = " << t << ", f = " << f;
-                ASSERT_LE(integer_root(largest), q + 1) << "k = " << k << ", t = " << t << ", f = " << f;
+                const std::uint64_t t = w >> 8;
+                const std::uint64_t g = (low[t] | high[t] << 8) + ((step[t] * (w & 255)) >> 8);
+                const std::uint64_t q = g >> shift;
+                ASSERT_GE(integer_root(smallest), q) << "byte " << l.byte << ", k = " << k << ", t:f = " << w;
+                ASSERT_LE(integer_root(largest), q + 1) << "byte " << l.byte << ", k = " << k << ", t:f = " << w;
             }
         }
     }

@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {"#define FFT_TABLE(file) FFT_TABLE_AT(FFT_N, file)",
                          "#if __has_include(FFT_TABLE(bitrev.txt))\n#include FFT_TABLE(bitrev.txt)\n#endif"},
                         true},
-        translated_case{"WordsOfCode", "        .dw     1, 0x20, 0b11\n", {"        .word   1, 0x20, 0b11"}}),
+        translated_case{"WordsOfCode", "        .dw     1, 0x20, 0b11\n", {"        .word   1, 0x20, 0b11"}},
+        translated_case{"BytesOfCode", "        .db     1, 0x20\n", {"        .byte   1, 0x20"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct refused_case {
@@ -121,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{"UnknownFunction", "        ldi     r16, lwrd(5)\n", "fft.inc:1: the function lwrd()"},
         refused_case{"BranchToAnExpression", "x:\n        rjmp    x + 1\n", "fft.inc:2: rjmp to x + 1"},
         refused_case{"ReservedBytesInCode", "        .byte   2\n", "fft.inc:1: .byte outside .dseg"},
+        refused_case{"OddBytesOfCode", "        .db     1, 2, 3\n", "fft.inc:1: .db with an odd number of bytes"},
         refused_case{"DefOfANonRegister", ".def a = 5\n", "fft.inc:1: .def a = 5"},
         refused_case{"MacroInAMacro", ".macro a\n.macro b\n.endmacro\n", "fft.inc:2: a macro defined inside"},
         refused_case{"MacroNotEnded", ".macro a\n        nop\n", "fft.inc:2: a macro is not ended"},

@@ -862,12 +862,18 @@ private:
             }
             return statement(".skip", here().value(parse(rest)));
         }
-        if (w == ".dw") {
+        if (w == ".dw" || w == ".db") {
+            const std::vector<std::string> operands = operands_of(rest);
+            // avra pads a line of an odd number of bytes to a whole word;
+            // GNU as does not.
+            if (w == ".db" && operands.size() % 2 != 0) {
+                refuse(".db with an odd number of bytes");
+            }
             std::string items;
-            for (const std::string& o : operands_of(rest)) {
+            for (const std::string& o : operands) {
                 items += (items.empty() ? "" : ", ") + here().value(parse(o));
             }
-            return statement(".word", items);
+            return statement(w == ".dw" ? ".word" : ".byte", items);
         }
         if (w == ".include") {
             const std::vector<token> t = tokens_of(rest);
