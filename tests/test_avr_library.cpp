@@ -163,7 +163,8 @@ std::vector<std::uint32_t> root_bytes(const std::string& label) {
     if (at == std::string::npos) {
         return numbers;
     }
-    for (at = text.find('\n', at + 1) + 1; text.compare(at, 16, "        .db     ") == 0; at = text.find('\n', at) + 1) {
+    for (at = text.find('\n', at + 1) + 1; text.compare(at, 16, "        .db     ") == 0;
+         at = text.find('\n', at) + 1) {
         std::istringstream row(text.substr(at + 16, text.find('\n', at) - at - 16));
         std::string item;
         while (std::getline(row, item, ',')) {
@@ -215,7 +216,9 @@ TEST(AvrLibraryMagnitude, RootTablesAndTheirEstimateHoldForEverySquare) {
                 const std::uint64_t greatest = std::min(to, ((w << 8) + 255) >> 2 * k);
                 // S from V: its low byte left out, V itself, or S 256.
                 const std::uint64_t smallest = l.byte == 3 ? least << 8 : l.byte == 2 ? least : (least + 255) >> 8;
-                const std::uint64_t largest = l.byte == 3 ? (greatest << 8) | 255 : l.byte == 2 ? greatest : greatest >> 8;
+                const std::uint64_t largest = l.byte == 3   ? (greatest << 8) | 255
+                                              : l.byte == 2 ? greatest
+                                                            : greatest >> 8;
                 if (least > greatest || smallest > largest) {
                     continue;
                 }
