@@ -1,6 +1,6 @@
 # cmake -DFFT_TABLES=<fft-tables> -DAVRA=<avra> -DSIMAVR=<simavr>
-#       -DLIBRARY=<examples/avr-fft> -DCHECK=<tests/avr/fft_check.asm>
-#       -DWORK=<scratch> -P avr_cycles.cmake
+#       -DTONES=<fft-tables-avr-input> -DLIBRARY=<examples/avr-fft>
+#       -DCHECK=<tests/avr/fft_check.asm> -DWORK=<scratch> -P avr_cycles.cmake
 #
 # The AVR FFT library's cycles, flash and SRAM, counted by simavr at 16 MHz
 # on the ATmega328P and the ATmega2560, for every routine and the sizes each
@@ -9,7 +9,9 @@
 # demonstration times the reordering and the transform of its tone (K = 37
 # mod N, Hanning), as the speed targets count them, and the whole job a
 # spectrum takes runs the window, the transform and the magnitudes in turn
-# on the same input. Flash is each routine's code,
+# on the same input, and again on two tones between bins with noise at full
+# scale, the tests' signal, which leaves most bins quiet. Flash is each
+# routine's code,
 # from avra's map; SRAM is the buffer, the step word and the 24 bytes of
 # stack the deepest routine takes.
 cmake_minimum_required(VERSION 3.25)
@@ -139,7 +141,7 @@ foreach(chip 328 2560)
                 file(STRINGS "${dir}/check.map" labels REGEX "\tL\t")
                 set(addresses "")
                 foreach(line IN LISTS labels)
-                    if(line MATCHES "^(fft_[a-z_]+|routine_entry|root_table|bit_reversal)\t+L\t[0-9a-f]+\t([0-9]+)")
+                    if(line MATCHES "^(fft_[a-z_]+|routine_entry|root_low|bit_reversal)\t+L\t[0-9a-f]+\t([0-9]+)")
                         set(label ${CMAKE_MATCH_1})
                         set(address ${CMAKE_MATCH_2})
                         if(NOT label MATCHES "^fft_(buffer|input)")
@@ -170,6 +172,15 @@ foreach(chip 328 2560)
             grouped(${cycles} shown)
             grouped(${microseconds} time)
             message("| ${name} | ${mode} | ${n} | whole job: window, transform, magnitudes | ${shown} | ${time} us | | ${sram} |")
+            run(tones "${TONES}" ${n} ${real})
+            file(WRITE "${dir}/input.inc" "${tones}")
+            run(assembled "${AVRA}" -I . -D FFT_MCU=${chip} -D FFT_N=${n} -D FFT_REAL=${real} -D FFT_WINDOW=1
+                -D FFT_STEPS=${${mode}_job} -D FFT_SENT=1 -e job.eep.hex -d job.obj -o job.hex fft_check.asm)
+            simulate(${chip} job.hex cycles)
+            math(EXPR microseconds "${cycles} / 16")
+            grouped(${cycles} shown)
+            grouped(${microseconds} time)
+            message("| ${name} | ${mode} | ${n} | whole job, two tones and noise | ${shown} | ${time} us | | ${sram} |")
         endforeach()
     endforeach()
 endforeach()
