@@ -232,16 +232,23 @@ TEST(AvrLibraryMagnitude, RootTablesAndTheirEstimateHoldForEverySquare) {
     }
 }
 
-// The forward stages take the twiddles at 45 and 135 degrees with one
-// product of each part, their cosine's: sound only where the sine is the
-// cosine in size, which every table the library takes must show.
-TEST(AvrLibraryTwiddles, SineAndCosineAreOneSizeAtAnEighthAndThreeEighths) {
-    for (std::int32_t n = 8; n <= 2048; n *= 2) {
+// One entry of the table serves four twiddles of a stage, as the angles
+// pi - a and pi/2 - a have the same sine and the negated cosine, and the
+// sine and cosine swapped; and at 45 and 135 degrees, where the sine is the
+// cosine in size, the forward stages take the cosine alone. Sound only if
+// every table the library takes has these symmetries exactly.
+TEST(AvrLibraryTwiddles, EveryTableIsSymmetricAboutAQuarterAndAnEighthTurn) {
+    for (std::int32_t n = 4; n <= 2048; n *= 2) {
         scratch_directory dir;
         const auto files = support::generate_tables(n, dir.path());
-        const auto eighth = static_cast<std::size_t>(n / 8);
-        EXPECT_EQ(files.sine[eighth], files.cosine[eighth]) << "N = " << n;
-        EXPECT_EQ(files.sine[3 * eighth], -files.cosine[3 * eighth]) << "N = " << n;
+        const auto half = static_cast<std::size_t>(n / 2);
+        for (std::size_t i = 1; i < half; ++i) {
+            EXPECT_EQ(files.sine[half - i], files.sine[i]) << "N = " << n << ", i = " << i;
+            EXPECT_EQ(files.cosine[half - i], -files.cosine[i]) << "N = " << n << ", i = " << i;
+        }
+        for (std::size_t i = 0; i <= half / 2; ++i) {
+            EXPECT_EQ(files.sine[half / 2 - i], files.cosine[i]) << "N = " << n << ", i = " << i;
+        }
     }
 }
 
