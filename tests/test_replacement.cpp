@@ -639,16 +639,28 @@ TEST(ProgramHiddenFiles, ALiveRunsHiddenFileIsNeverRemoved) {
 TEST(ProgramHiddenFiles, WhatKilledRunsLeftTheNextRunRemoves) {
     const auto sixteen = complete_files("16");
     scratch_directory dir;
-    const double duration = run_seconds("1048576", dir.path());
+    double latest = run_seconds("1048576", dir.path());
     std::mt19937 random(9u);
-    std::uniform_real_distribution<double> moment(duration / 10, duration);
+    // Each run sweeps what the one before left, so only the last kill's
+    // files count: one that came after its run had ended, or before the run
+    // made a file, leaves none. A run that ended draws the next moments
+    // sooner, as a loaded machine's first run can be slow.
+    auto kill_a_run = [&] {
+        const double moment = std::uniform_real_distribution<double>(latest / 10, latest)(random);
+        const int process = support::start_program({"1048576"}, dir.path());
+        sleep_for(moment);
+        kill(process, SIGKILL);
+        if (support::wait_for_program(process) == 0) {
+            latest = moment;
+        }
+        return support::directory_entries(dir.path()).size() - only_the_tables.size();
+    };
     std::size_t left = 0;
     for (int kill_count = 0; kill_count < 40 && left < 3; ++kill_count) {
-        const int process = support::start_program({"1048576"}, dir.path());
-        sleep_for(moment(random));
-        kill(process, SIGKILL);
-        support::wait_for_program(process);
-        left = support::directory_entries(dir.path()).size() - only_the_tables.size();
+        left = kill_a_run();
+    }
+    for (int kill_count = 0; kill_count < 40 && left == 0; ++kill_count) {
+        left = kill_a_run();
     }
     ASSERT_GE(left, 1u) << "no killed run left a hidden file to sweep";
     ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);
