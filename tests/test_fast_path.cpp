@@ -1,6 +1,8 @@
 // The fast arithmetic must print exactly what the numeric model prints. q/N is
 // exact, so the angles of every smaller N are among those of N = 1048576, and
-// checking all twenty sizes is the whole proof.
+// checking all twenty sizes is the whole proof. Under an emulator, where the
+// wide type is slow, the comparison stops at a smaller N: there the files of
+// every size are compared with the digests the native proof fixed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +17,10 @@
 #include "tables/generators.hpp"
 #include "tables/sine_cosine_table.hpp"
 #include "tables/window_tables.hpp"
+
+#ifndef FFT_TABLES_FAST_PATH_LARGEST_N
+#define FFT_TABLES_FAST_PATH_LARGEST_N 1048576
+#endif
 
 namespace fft_tables {
 namespace {
@@ -59,7 +65,15 @@ TEST_P(FastPath, WindowFileEqualsTheModel) {
     EXPECT_TRUE(reference == generated("windows.txt", generate_windows, n));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryN, FastPath, testing::Range(1, 21),
+constexpr int largest_bits = [] {
+    int bits = 1;
+    while ((std::int32_t{1} << bits) < FFT_TABLES_FAST_PATH_LARGEST_N) {
+        ++bits;
+    }
+    return bits;
+}();
+
+INSTANTIATE_TEST_SUITE_P(EveryN, FastPath, testing::Range(1, largest_bits + 1),
                          [](const auto& info) { return "N" + std::to_string(1 << info.param); });
 #else
 // Where long double is plain double there is no extended model to compare
