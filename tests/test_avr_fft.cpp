@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/avr_chips.hpp"
 #include "support/avra.hpp"
 #include "support/generated_tables.hpp"
 #include "support/process.hpp"
@@ -67,13 +68,14 @@ struct avr_case {
     int bits;
     int window;  // 0 none, then Hanning, Hamming, Blackman
     std::int32_t k;
-    int chip = 2560;  // or 328
+    int chip = 2560;  // an avr_chip's id
     bool real = false;
 };
 
 std::string case_name(const avr_case& c) {
-    return (c.chip == 2560 ? "" : "m328_") + std::string(c.real ? "real_" : "") + "N" + std::to_string(1 << c.bits) +
-           "_" + window_names[c.window] + "_K" + std::to_string(c.k);
+    return (c.chip == 2560 ? std::string() : support::chip_facts(c.chip).tag + std::string("_")) +
+           std::string(c.real ? "real_" : "") + "N" + std::to_string(1 << c.bits) + "_" + window_names[c.window] +
+           "_K" + std::to_string(c.k);
 }
 
 void PrintTo(const avr_case& c, std::ostream* out) { *out << case_name(c); }
@@ -97,8 +99,8 @@ TEST_P(AvrFft, SendsTheHostExamplesBins) {
 
     ASSERT_TRUE(support::assembled_cleanly(assemble(dir, n, window, k, chip, real)));
 
-    const auto simulated = run_program(
-        FFT_TABLES_SIMAVR, {"-m", chip == 328 ? "atmega328p" : "atmega2560", "-f", "16000000", "fft.hex"}, dir.path());
+    const auto simulated =
+        run_program(FFT_TABLES_SIMAVR, {"-m", support::chip_facts(chip).mcu, "-f", "16000000", "fft.hex"}, dir.path());
     ASSERT_EQ(simulated.status, 0) << simulated.out << simulated.err;
     auto sent = support::serial_lines(simulated.err);
     ASSERT_EQ(sent.size(), static_cast<std::size_t>(bins) + 1) << simulated.err;

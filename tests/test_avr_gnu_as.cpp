@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/avr_chips.hpp"
 #include "support/avr_library_cases.hpp"
 #include "support/avra.hpp"
 #include "support/generated_tables.hpp"
@@ -23,6 +24,8 @@
 namespace fft_tables {
 namespace {
 
+using support::avr_chip;
+using support::chip_facts;
 using support::library_case;
 using support::run_program;
 using support::scratch_directory;
@@ -31,7 +34,7 @@ using namespace support::step_bits;
 
 namespace fs = std::filesystem;
 
-const char* mcu(int chip) { return chip == 328 ? "atmega328p" : "atmega2560"; }
+const char* mcu(int chip) { return chip_facts(chip).mcu; }
 
 // avr-gcc's command line for a chip and the library's settings, to which
 // the caller adds the rest.
@@ -61,7 +64,7 @@ struct flash_case {
 };
 
 std::string flash_name(const flash_case& c) {
-    return "m" + std::to_string(c.chip) + "_N" + std::to_string(c.n) + (c.real ? "_real" : "_complex") + "_" +
+    return chip_facts(c.chip).tag + std::string("_N") + std::to_string(c.n) + (c.real ? "_real" : "_complex") + "_" +
            support::window_names[c.window];
 }
 
@@ -72,7 +75,16 @@ class AvrGnuAs : public testing::TestWithParam<flash_case> {};
 // Both assemblers take the library alone, at the start of flash and of
 // SRAM: the images must match byte for byte, the code's data addresses and
 // the tables included; where avra refuses the settings, GNU as must refuse
-// them with the same message.
+// them with the same message. fft.S puts each routine and each table in a
+// section of its own; linked here in the order of the source, as avra lays
+// them out, every routine and table must be avra's bytes at avra's address.
+std::string in_source_order(const avr_chip& chip) {
+    std::ostringstream script;
+    script << "SECTIONS\n{\n  .text 0 : { *(.text .text.* .progmem.gcc_fft.*) }\n  .bss 0x" << std::hex
+           << 0x800000 + chip.sram_start << " : { *(.bss) }\n}\n";
+    return script.str();
+}
+
 TEST_P(AvrGnuAs, AssemblesAvrasFlashOrRefusesWithItsMessage) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
@@ -82,18 +94,18 @@ TEST_P(AvrGnuAs, AssemblesAvrasFlashOrRefusesWithItsMessage) {
     // N = 1 has no tables; both must stop at N before they need any.
     ASSERT_EQ(support::generate_tables(std::max(c.n, 2), dir.path()).n, std::max(c.n, 2));
     fs::copy_file(fs::path(FFT_TABLES_AVR_FFT_DIRECTORY) / "fft.inc", dir / "fft.inc");
-    support::write_file(dir / "library.asm", std::string(".include \"") + (c.chip == 328 ? "m328Pdef" : "m2560def") +
-                                                 ".inc\"\n.equ FFT_N = " + std::to_string(c.n) +
-                                                 "\n.equ FFT_REAL = " + std::to_string(c.real) +
-                                                 "\n.equ FFT_WINDOW = " + std::to_string(c.window) +
-                                                 "\n.include \"fft.inc\"\n");
+    support::write_file(dir / "library.asm",
+                        std::string(".include \"") + chip_facts(c.chip).avra_device +
+                            "\"\n.equ FFT_N = " + std::to_string(c.n) + "\n.equ FFT_REAL = " + std::to_string(c.real) +
+                            "\n.equ FFT_WINDOW = " + std::to_string(c.window) + "\n.include \"fft.inc\"\n");
     const auto avra = run_program(FFT_TABLES_AVRA,
                                   {"-I", dir.path().string(), "-e", (dir / "avra.eep.hex").string(), "-d",
                                    (dir / "avra.obj").string(), "-o", "avra.hex", "library.asm"},
                                   dir.path());
     std::vector<std::string> gcc = avr_gcc(c.chip, c.n, c.real, c.window);
-    gcc.insert(gcc.end(),
-               {"-I", dir.path().string(), "-nostartfiles", "-nostdlib", FFT_TABLES_GNU_AS_LIBRARY, "-o", "gnu.elf"});
+    support::write_file(dir / "in_source_order.ld", in_source_order(chip_facts(c.chip)));
+    gcc.insert(gcc.end(), {"-I", dir.path().string(), "-nostartfiles", "-nostdlib", "-T", "in_source_order.ld",
+                           FFT_TABLES_GNU_AS_LIBRARY, "-o", "gnu.elf"});
     const auto gnu = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
 
     if (!support::assembled_cleanly(avra)) {
@@ -118,15 +130,19 @@ TEST_P(AvrGnuAs, AssemblesAvrasFlashOrRefusesWithItsMessage) {
     EXPECT_TRUE(differ.first == avra_flash.end()) << "first difference at byte " << (differ.first - avra_flash.begin());
 }
 
-// N from 1 to 2048, complex and real, every window, both chips: the chips'
-// SRAM holds some of them, and N = 1 and N = 2 real are no transforms.
+// N from 1 to twice the largest the chip holds, complex and real, every
+// window, on every chip Debian's avra has: the chips' SRAM holds some of
+// them, and N = 1 and N = 2 real are no transforms.
 std::vector<flash_case> flash_cases() {
     std::vector<flash_case> cases;
-    for (const int chip : {328, 2560}) {
-        for (int n = 1; n <= 2048; n *= 2) {
+    for (const avr_chip& chip : support::avr_chips) {
+        if (*chip.avra_device == '\0') {
+            continue;
+        }
+        for (int n = 1; n <= 2 * chip.largest_real_n; n *= 2) {
             for (const bool real : {false, true}) {
                 for (int window = 0; window <= 3; ++window) {
-                    cases.push_back({chip, n, real, window});
+                    cases.push_back({chip.id, n, real, window});
                 }
             }
         }
@@ -172,13 +188,33 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
     }
 }
 
+// A chip without a multiplier stops the build at once, with one message
+// that says why, rather than an error for every multiply.
+TEST(AvrGnuAsChip, WithoutAMultiplierStopsWithOneMessageNamingIt) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    scratch_directory dir;
+    ASSERT_EQ(support::generate_tables(64, dir.path()).n, 64);
+    const auto built = run_program(FFT_TABLES_AVR_GCC,
+                                   {"-mmcu=attiny85", "-DFFT_N=64", "-DFFT_REAL=1", "-c", "-I", dir.path().string(),
+                                    FFT_TABLES_GNU_AS_LIBRARY, "-o", "fft.o"},
+                                   dir.path());
+    EXPECT_NE(built.status, 0);
+    std::size_t errors = 0;
+    for (std::size_t at = built.err.find(": error"); at != std::string::npos; at = built.err.find(": error", at + 1)) {
+        ++errors;
+    }
+    EXPECT_EQ(errors, 1u) << built.err;
+    EXPECT_NE(built.err.find("no hardware multiplier"), std::string::npos) << built.err;
+}
+
 // ------------------------------------------------ C and Arduino programs
 
 // The buffer's first words, for C: fft_input in program memory, and the
 // checking program's settings.
 std::string check_input(const library_case& c, const std::vector<std::int16_t>& input, std::size_t sent) {
     std::string text = "#include <avr/pgmspace.h>\n#include <stdint.h>\n#define FFT_STEPS " + std::to_string(c.steps) +
-                       "\n#define FFT_SENT " + std::to_string(sent) + "\n#define FFT_UNSIGNED " +
+                       "\n#define FFT_CHECK_USART " + std::to_string(chip_facts(c.chip).usart) + "\n#define FFT_SENT " +
+                       std::to_string(sent) + "\n#define FFT_UNSIGNED " +
                        std::to_string((c.steps & support::of_the_bins) != 0) +
                        "\nstatic const int16_t fft_input[] PROGMEM = {\n";
     for (const std::int16_t word : input) {
@@ -226,9 +262,11 @@ TEST_P(AvrC, LeavesTheHostModelsWordsAndKeepsTheRegisters) {
     const program_case p = prepared(c, dir.path());
     support::write_file(dir / "check_input.h", check_input(c, p.input, p.sent));
     std::vector<std::string> gcc = avr_gcc(c.chip, 1 << c.bits, c.real, c.window);
-    gcc.insert(gcc.end(), {"-Os", "-Wall", "-Wextra", "-Werror", "-DFFT_STEPS=" + std::to_string(c.steps),
-                           "-DFFT_SENT=" + std::to_string(p.sent), "-I", FFT_TABLES_AVR_FFT_DIRECTORY, "-I",
-                           dir.path().string(), std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_c_check.c",
+    // Linked as the Arduino IDE links, dropping every section nothing calls.
+    gcc.insert(gcc.end(), {"-Os", "-Wall", "-Wextra", "-Werror", "-ffunction-sections", "-Wl,--gc-sections",
+                           "-DFFT_STEPS=" + std::to_string(c.steps), "-DFFT_SENT=" + std::to_string(p.sent), "-I",
+                           FFT_TABLES_AVR_FFT_DIRECTORY, "-I", dir.path().string(),
+                           std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_c_check.c",
                            std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_keeps.S", FFT_TABLES_GNU_AS_LIBRARY, "-o",
                            "check.elf"});
     const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
@@ -244,12 +282,18 @@ TEST_P(AvrC, LeavesTheHostModelsWordsAndKeepsTheRegisters) {
     RecordProperty("stack_bytes", depth);
 }
 
-// Every routine, alone and chained, from C on both chips.
+// Every routine, alone and chained, from C on every chip, and the largest
+// N each holds.
 std::vector<library_case> c_cases() {
     std::vector<library_case> cases;
-    for (const int chip : {328, 2560}) {
+    for (const avr_chip& facts : support::avr_chips) {
+        const int chip = facts.id;
         const bool no = false;
         const bool yes = true;
+        cases.push_back({chip, support::largest_bits(facts, false), no, 2, window | reorder | forward,
+                         signal::two_tones_and_noise, no});
+        cases.push_back({chip, support::largest_bits(facts, true), yes, 1, window | real_forward | magnitude,
+                         signal::two_tones_and_noise, no});
         cases.push_back({chip, 6, no, 1, window | reorder | forward, signal::tone, no});
         cases.push_back({chip, 6, no, 0, reorder | forward, signal::range_edges, no});
         cases.push_back({chip, 4, no, 0, reorder_again | inverse, signal::two_tones_and_noise, yes});
@@ -283,7 +327,7 @@ support::program_run arduino_build(const fs::path& sketch, int chip, const fs::p
         FFT_TABLES_ARDUINO_BUILDER,
         {"-compile", "-hardware", FFT_TABLES_ARDUINO_HARDWARE, "-hardware", FFT_TABLES_ARDUINO_BUILDER_PLATFORM,
          "-tools", FFT_TABLES_ARDUINO_BUILDER_PLATFORM, "-libraries", libraries.string(), "-fqbn",
-         chip == 328 ? "arduino:avr:uno" : "arduino:avr:mega:cpu=atmega2560", "-build-path", build.string(),
+         chip_facts(chip).board, "-build-path", build.string(),
          // Debian's core uses DECIMAL_DIG, which gcc-avr 5's
          // float.h leaves undefined for C++.
          "-prefs=compiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__", sketch.string()},
@@ -321,11 +365,11 @@ TEST_P(Arduino, SketchLeavesTheHostModelsWords) {
 }
 
 // Real and complex, two windows: N = 64 and 256 on the Uno, 1024 on the
-// Mega.
+// Mega; on every other board, the largest real N it holds.
 std::vector<library_case> arduino_cases() {
     const bool no = false;
     const bool yes = true;
-    return {
+    std::vector<library_case> cases = {
         {328, 6, yes, 1, window | real_forward | magnitude, signal::two_tones_and_noise, no},
         {328, 6, no, 3, window | reorder | forward, signal::tone, no},
         {328, 8, yes, 3, window | real_forward | log_power, signal::tone, no},
@@ -333,6 +377,13 @@ std::vector<library_case> arduino_cases() {
         {2560, 10, no, 1, window | reorder | forward, signal::two_tones_and_noise, no},
         {2560, 10, yes, 3, window | real_forward | power, signal::range_edges, no},
     };
+    for (const avr_chip& chip : support::avr_chips) {
+        if (*chip.board != '\0' && chip.id != 328 && chip.id != 2560) {
+            cases.push_back({chip.id, support::largest_bits(chip, true), yes, 1, window | real_forward | magnitude,
+                             signal::two_tones_and_noise, no});
+        }
+    }
+    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, Arduino, testing::ValuesIn(arduino_cases()),
@@ -358,7 +409,11 @@ TEST(ArduinoLibrary, ZipHoldsTheLibraryInOneFolder) {
     }
     EXPECT_EQ(support::read_file(library / "examples/Spectrum/fft.S"),
               "#include \"fft_settings.h\"\n#include <FftTables.inc>\n");
-    for (int n = 2; n <= 2048; n *= 2) {
+    int largest = 0;
+    for (const avr_chip& chip : support::avr_chips) {
+        largest = std::max(largest, chip.largest_real_n);
+    }
+    for (int n = 2; n <= largest; n *= 2) {
         const fs::path tables = library / "src/tables" / std::to_string(n);
         EXPECT_NE(support::read_file(tables / "sincos.txt").find("for N=" + std::to_string(n) + " "), std::string::npos)
             << n;
@@ -366,11 +421,15 @@ TEST(ArduinoLibrary, ZipHoldsTheLibraryInOneFolder) {
     }
 }
 
-// The library's example builds for both boards as a user opens it from the
+// The library's example builds for every board as a user opens it from the
 // library's examples (simavr cannot feed its ADC, so it is not run).
-TEST(ArduinoExample, SpectrumBuildsForTheUnoAndTheMega) {
+TEST(ArduinoExample, SpectrumBuildsForEveryBoard) {
     FFT_TABLES_SKIP_WITHOUT_ARDUINO();
-    for (const int chip : {328, 2560}) {
+    for (const avr_chip& facts : support::avr_chips) {
+        if (*facts.board == '\0') {
+            continue;
+        }
+        const int chip = facts.id;
         scratch_directory dir;
         const fs::path example = dir / "example";
         fs::create_directory(example);

@@ -1,5 +1,5 @@
-// The AVR FFT library's routines, one by one and chained, on a simulated
-// ATmega328P and ATmega2560: every word they leave in the buffer must be
+// The AVR FFT library's routines, one by one and chained, assembled with
+// avra for every chip it has a device file for and simulated there: every word they leave in the buffer must be
 // the one the host model q15_fft.hpp computes from the same input.
 #include <gtest/gtest.h>
 
@@ -73,9 +73,8 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
                                        (dir / "fft_check.obj").string(), "-o", "fft_check.hex", "fft_check.asm"});
     ASSERT_TRUE(support::assembled_cleanly(run_program(FFT_TABLES_AVRA, arguments, dir.path())));
 
-    const auto simulated =
-        run_program(FFT_TABLES_SIMAVR,
-                    {"-m", c.chip == 328 ? "atmega328p" : "atmega2560", "-f", "16000000", "fft_check.hex"}, dir.path());
+    const auto simulated = run_program(
+        FFT_TABLES_SIMAVR, {"-m", support::chip_facts(c.chip).mcu, "-f", "16000000", "fft_check.hex"}, dir.path());
     ASSERT_EQ(simulated.status, 0) << simulated.err;
     auto lines = support::serial_lines(simulated.err);
     ASSERT_EQ(lines.size(), sent + 1) << simulated.err;
@@ -86,13 +85,33 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
 }
 
 // Every routine alone and in the chains a program uses, at N = 4 to 1024
-// (complex) and 4 to 2048 (real) where the chip's SRAM holds them; the
-// windows take turns.
+// (complex) and 4 to 2048 (real) where the chip's SRAM holds them, on the
+// ATmega328P and the ATmega2560, whose cycles the benchmark counts; the
+// windows take turns. On the other chips avra has, each routine at the
+// largest N the chip holds.
 std::vector<library_case> library_cases() {
     std::vector<library_case> cases;
-    for (const int chip : {328, 2560}) {
+    for (const support::avr_chip& facts : support::avr_chips) {
+        const int chip = facts.id;
+        const int largest_complex = support::largest_bits(facts, false);
+        const int largest_real = support::largest_bits(facts, true);
+        if (*facts.avra_device == '\0') {
+            continue;
+        }
+        if (chip != 328 && chip != 2560) {
+            const bool no = false;
+            const bool yes = true;
+            cases.push_back(
+                {chip, largest_complex, no, 1, window | reorder | forward, signal::two_tones_and_noise, no});
+            cases.push_back({chip, largest_complex, no, 0, reorder_again | inverse, signal::two_tones_and_noise, yes});
+            cases.push_back({chip, largest_complex, no, 0, magnitude, signal::two_tones_and_noise, yes});
+            cases.push_back({chip, largest_real, yes, 2, window | real_forward | log_power, signal::tone, no});
+            cases.push_back({chip, largest_real, yes, 3, window | real_forward | power, signal::range_edges, no});
+            cases.push_back({chip, largest_real, yes, 0, real_inverse, signal::two_tones_and_noise, yes});
+            continue;
+        }
         for (const int bits : {2, 4, 6, 8, 10}) {
-            if (chip == 328 && bits > 8) {
+            if (bits > largest_complex) {
                 continue;
             }
             const int w = 1 + (bits / 2) % 3;
@@ -110,7 +129,7 @@ std::vector<library_case> library_cases() {
             cases.push_back({chip, bits, no, 0, log_power, signal::two_tones_and_noise, true});
         }
         for (const int bits : {2, 4, 6, 8, 9, 10, 11}) {
-            if ((chip == 328 && bits > 9) || (chip == 2560 && bits == 9)) {
+            if (bits > largest_real || (bits == 9 && largest_real != 9)) {
                 continue;
             }
             const int w = 1 + (bits / 2) % 3;
@@ -128,9 +147,8 @@ std::vector<library_case> library_cases() {
         }
         // The transforms at the edges of their ranges: every sample at the
         // largest length, negated, alternating and as a square wave.
-        const int largest = chip == 328 ? 8 : 10;
         for (const signal edge : {signal::all_positive, signal::all_negative, signal::alternating, signal::square}) {
-            for (const int bits : {2, 6, largest}) {
+            for (const int bits : {2, 6, largest_complex}) {
                 cases.push_back({chip, bits, false, 0, reorder | forward, edge, false});
                 cases.push_back({chip, bits + 1, true, 0, real_forward, edge, false});
             }

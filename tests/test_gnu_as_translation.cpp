@@ -85,7 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
                          "#if __has_include(FFT_TABLE(bitrev.txt))\n#include FFT_TABLE(bitrev.txt)\n#endif"},
                         true},
         translated_case{"WordsOfCode", "        .dw     1, 0x20, 0b11\n", {"        .word   1, 0x20, 0b11"}},
-        translated_case{"BytesOfCode", "        .db     1, 0x20\n", {"        .byte   1, 0x20"}}),
+        translated_case{"BytesOfCode", "        .db     1, 0x20\n", {"        .byte   1, 0x20"}},
+        // Each routine and table in a section of its own, so that a linker
+        // drops what nothing calls; the tables where avr-gcc keeps the first
+        // 64 KiB of flash.
+        translated_case{"SectionsOfCodeAndOfTables",
+                        "        code_section fft_x\nfft_x:\n        ret\n        table_section t\nt:\n        .dw 1\n",
+                        {"        .section .text.fft.fft_x,\"ax\",@progbits\n",
+                         "        .section .progmem.gcc_fft.t,\"a\",@progbits\n"}},
+        // The chip's facts from the compiler's own macros, whatever
+        // registers the device's header names.
+        translated_case{"ChipFactsFromTheCompiler",
+                        "        nop\n",
+                        {"#ifdef __AVR_3_BYTE_PC__\n#define FFT_PC_BYTES 3\n#else\n#define FFT_PC_BYTES 2\n#endif\n",
+                         "#ifndef __AVR_HAVE_MUL__\n#error \"this chip has no hardware multiplier"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct refused_case {
@@ -128,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{"MacroNotEnded", ".macro a\n        nop\n", "fft.inc:2: a macro is not ended"},
         refused_case{"IfNotEnded", ".if 1\n        nop\n", "fft.inc:2: an .if is not ended"},
         refused_case{"ElseWithoutIf", "        nop\n.else\n", "fft.inc:2: .else without .if"},
-        refused_case{"UnclosedParenthesis", ".equ A = (1 + 2\n", "fft.inc:1: a parenthesis is not closed"}),
+        refused_case{"UnclosedParenthesis", ".equ A = (1 + 2\n", "fft.inc:1: a parenthesis is not closed"},
+        refused_case{"SectionWithoutAName", "        code_section\n", "fft.inc:1: code_section without a name"},
+        refused_case{"SectionInData", ".dseg\n        table_section t\n", "fft.inc:2: table_section outside the code"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -39,15 +39,32 @@ static void step(int bit, void (*routine)(void)) {
     }
 }
 
+/* The serial line the chip has: USART1 alone on the ATmega32U4. */
+#if FFT_CHECK_USART == 1
+#define CHECK_UCSRA UCSR1A
+#define CHECK_UCSRB UCSR1B
+#define CHECK_UDR UDR1
+#define CHECK_UDRE UDRE1
+#define CHECK_TXC TXC1
+#define CHECK_TXEN TXEN1
+#else
+#define CHECK_UCSRA UCSR0A
+#define CHECK_UCSRB UCSR0B
+#define CHECK_UDR UDR0
+#define CHECK_UDRE UDRE0
+#define CHECK_TXC TXC0
+#define CHECK_TXEN TXEN0
+#endif
+
 static void put_text(const char* text) {
     for (; *text != '\0'; ++text) {
-        loop_until_bit_is_set(UCSR0A, UDRE0);
-        UDR0 = *text;
+        loop_until_bit_is_set(CHECK_UCSRA, CHECK_UDRE);
+        CHECK_UDR = *text;
     }
 }
 
 int main(void) {
-    UCSR0B = _BV(TXEN0);
+    CHECK_UCSRB = _BV(CHECK_TXEN);
     memcpy_P(&fft_buffer, fft_input, sizeof fft_input);
 #if FFT_WINDOW
     step(1, fft_apply_window);
@@ -81,7 +98,7 @@ int main(void) {
     utoa(fft_stack_depth, depth, 10);
     put_text(depth);
     put_text("\n");
-    loop_until_bit_is_set(UCSR0A, TXC0);
+    loop_until_bit_is_set(CHECK_UCSRA, CHECK_TXC);
     cli();
     sleep_enable();
     sleep_cpu();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "q15_fft.hpp"
+#include "support/avr_chips.hpp"
 #include "support/generated_tables.hpp"
 #include "support/signals.hpp"
 
@@ -41,7 +42,7 @@ using namespace step_bits;
 inline constexpr int of_the_bins = magnitude | power | log_power;
 
 struct library_case {
-    int chip;  // 328 or 2560
+    int chip;  // an avr_chip's id
     int bits;
     bool real;
     int window;  // 0 none, then Hanning, Hamming, Blackman
@@ -55,7 +56,8 @@ struct library_case {
 inline std::string case_name(const library_case& c) {
     const char* const steps[] = {"window", "reorder",   "forward", "reorder",   "inverse",
                                  "real",   "magnitude", "power",   "log_power", "real_inverse"};
-    std::string name = "m" + std::to_string(c.chip) + "_N" + std::to_string(1 << c.bits) + (c.real ? "_real" : "");
+    std::string name =
+        chip_facts(c.chip).tag + std::string("_N") + std::to_string(1 << c.bits) + (c.real ? "_real" : "");
     for (int bit = 0; bit < 10; ++bit) {
         if ((c.steps & (1 << bit)) != 0 && !(bit == 3 && (c.steps & reorder) != 0)) {
             name += std::string("_") + steps[bit];

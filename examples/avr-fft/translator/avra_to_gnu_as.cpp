@@ -584,6 +584,16 @@ const char* const prologue_text =
     "#ifndef SRAM_START\n"
     "#define SRAM_START RAMSTART\n"
     "#endif\n"
+    "/* The chip's facts from the compiler, never from which registers its\n"
+    "   header names: the bytes of a return address, and the multiplier. */\n"
+    "#ifdef __AVR_3_BYTE_PC__\n"
+    "#define FFT_PC_BYTES 3\n"
+    "#else\n"
+    "#define FFT_PC_BYTES 2\n"
+    "#endif\n"
+    "#ifndef __AVR_HAVE_MUL__\n"
+    "#error \"this chip has no hardware multiplier (mul, muls, fmul), which the FFT library needs\"\n"
+    "#endif\n"
     "/* The tables' rows as fft-tables writes them: a short row ends in a\n"
     "   comma, whose empty item is skipped. */\n"
     "        .macro .dw items:vararg\n"
@@ -734,6 +744,18 @@ private:
         const std::string w = lower(word);
         if (w[0] == '.') {
             return directive(w, rest);
+        }
+        if (word == "code_section" || word == "table_section") {
+            // Sections only GNU as has: avra's empty macros stand for them.
+            const std::string name = trim(rest);
+            if (name.empty() || !name_start(name[0]) || !std::all_of(name.begin(), name.end(), name_char)) {
+                refuse(word + " without a name");
+            }
+            if (macro_ != nullptr || data_) {
+                refuse(word + " outside the code");
+            }
+            return word == "code_section" ? "        .section .text.fft." + name + ",\"ax\",@progbits"
+                                          : "        .section .progmem.gcc_fft." + name + ",\"a\",@progbits";
         }
         if (macros_.count(word) != 0) {
             std::string arguments;

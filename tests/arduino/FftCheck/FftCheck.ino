@@ -11,8 +11,15 @@
 #include "fft_settings.h"
 #include <FftTables.h>
 
+// USART1 on the ATmega32U4, whose Serial is USB, which simavr lacks.
+#if FFT_CHECK_USART == 1
+#define check_serial Serial1
+#else
+#define check_serial Serial
+#endif
+
 void setup() {
-    Serial.begin(115200);
+    check_serial.begin(115200);
     memcpy_P(&fft_buffer, fft_input, sizeof fft_input);
 #if FFT_WINDOW
     if (FFT_STEPS & 1) fft_apply_window();
@@ -34,14 +41,14 @@ void setup() {
     const uint16_t* words = (const uint16_t*)&fft_buffer;
     for (int i = 0; i < FFT_SENT; ++i) {
         if (FFT_UNSIGNED) {
-            Serial.print(words[i]);
+            check_serial.print(words[i]);
         } else {
-            Serial.print((int16_t)words[i]);
+            check_serial.print((int16_t)words[i]);
         }
-        Serial.print('\n');  // a line end of one character, as simavr shows it
+        check_serial.print('\n');  // a line end of one character, as simavr shows it
     }
-    Serial.print("done\n");
-    Serial.flush();
+    check_serial.print("done\n");
+    check_serial.flush();
     cli();
     sleep_enable();
     sleep_cpu();
