@@ -207,6 +207,105 @@ TEST(AvrGnuAsChip, WithoutAMultiplierStopsWithOneMessageNamingIt) {
     EXPECT_NE(built.err.find("no hardware multiplier"), std::string::npos) << built.err;
 }
 
+// ------------------------------------------------ what a program carries
+
+// A number as the README writes it, with thousands separated by commas.
+long readme_number(const std::string& text) {
+    std::string digits;
+    for (const char ch : text) {
+        if (ch != ',') {
+            digits += ch;
+        }
+    }
+    return std::stol(digits);
+}
+
+// A routine's flash in the README's table of flash: "| `name` | N bytes |".
+long readme_flash(const std::string& readme, const std::string& name) {
+    const std::string row = "\n| " + name + " | ";
+    const std::size_t at = readme.find(row, readme.find("| Routine | Flash |"));
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "the README's table of flash has no row " << name;
+        return -1;
+    }
+    const std::size_t start = at + row.size();
+    return readme_number(readme.substr(start, readme.find(' ', start) - start));
+}
+
+// The last cell, the tables' flash, of the README's row for a chip and N
+// in the table of the real transform.
+long readme_tables(const std::string& readme, const std::string& chip, int n) {
+    const std::size_t table = readme.find("Real transform (`FFT_REAL = 1`)");
+    const std::size_t row = readme.find("\n| " + chip + " | " + std::to_string(n) + " | ", table);
+    if (table == std::string::npos || row == std::string::npos) {
+        ADD_FAILURE() << "the README's table of the real transform has no row for " << chip << ", N = " << n;
+        return -1;
+    }
+    const std::size_t end = readme.rfind(" bytes |", readme.find('\n', row + 1));
+    const std::size_t cell = readme.rfind("| ", end);
+    return readme_number(readme.substr(cell + 2, end - cell - 2));
+}
+
+// The size of a program's code and constants in flash, from avr-size.
+long flash_bytes(const fs::path& elf) {
+    const auto sized = run_program(FFT_TABLES_AVR_SIZE, {"-A", elf.string()}, elf.parent_path());
+    EXPECT_EQ(sized.status, 0) << sized.err;
+    std::istringstream lines(sized.out);
+    long bytes = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string section;
+        long size = 0;
+        if (fields >> section >> size && (section == ".text" || section == ".data")) {
+            bytes += size;
+        }
+    }
+    return bytes;
+}
+
+// A program that calls the window, the real transform and the magnitudes
+// carries what the README gives for them, the code they share and the
+// tables of its N, and nothing of the other routines: against the same
+// program linked with routines that only return, it is that much larger.
+// One that calls none carries nothing of the library, although fft.S is
+// linked into it.
+TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_SIZE, "avr-size");
+    scratch_directory dir;
+    ASSERT_EQ(support::generate_tables(256, dir.path()).n, 256);
+    support::write_file(dir / "spectrum.c",
+                        "#include \"fft.h\"\nint main(void) {\n    fft_buffer.sample[1] = 1;\n#ifdef CALLS\n"
+                        "    fft_apply_window();\n    fft_real_forward();\n    fft_magnitude();\n#endif\n"
+                        "    return fft_buffer.magnitude[1];\n}\n");
+    // The buffer, which nothing clears at the start, as the library's; the
+    // routines as one return.
+    support::write_file(dir / "returns.S",
+                        "        .section .bss\n        .global fft_buffer\nfft_buffer:\n        .skip 518\n"
+                        "        .text\n        .global fft_apply_window, fft_real_forward, fft_magnitude\n"
+                        "fft_apply_window:\nfft_real_forward:\nfft_magnitude:\n        ret\n");
+    auto build = [&](const char* library, const std::string& elf, bool calls) {
+        std::vector<std::string> gcc = avr_gcc(328, 256, true, 1);
+        gcc.insert(gcc.end(), {"-Os", "-ffunction-sections", "-Wl,--gc-sections", "-I", FFT_TABLES_AVR_FFT_DIRECTORY,
+                               "-I", dir.path().string(), "-o", elf, "spectrum.c", library});
+        if (calls) {
+            gcc.push_back("-DCALLS");
+        }
+        const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+        EXPECT_EQ(built.status, 0) << built.err;
+        return flash_bytes(dir / elf);
+    };
+    EXPECT_EQ(build(FFT_TABLES_GNU_AS_LIBRARY, "none.elf", false), build("returns.S", "alone.elf", false))
+        << "a program that calls nothing carries part of the library";
+
+    const std::string readme = support::read_file(FFT_TABLES_README);
+    const long carried = readme_flash(readme, "`fft_apply_window`, real") + readme_flash(readme, "`fft_real_forward`") +
+                         readme_flash(readme, "`fft_magnitude`") + readme_flash(readme, "`fft_magnitude`'s roots") +
+                         readme_flash(readme, "entry and exit, shared") + readme_tables(readme, "ATmega328P", 256);
+    EXPECT_EQ(build(FFT_TABLES_GNU_AS_LIBRARY, "calling.elf", true) - build("returns.S", "returning.elf", true),
+              carried - 2);  // less the one return
+}
+
 // ------------------------------------------------ C and Arduino programs
 
 // The buffer's first words, for C: fft_input in program memory, and the
@@ -341,12 +440,11 @@ support::program_run arduino_build(const fs::path& sketch, int chip, const fs::p
 
 class Arduino : public testing::TestWithParam<library_case> {};
 
-TEST_P(Arduino, SketchLeavesTheHostModelsWords) {
-    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
-    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
-    const library_case& c = GetParam();
-    scratch_directory dir;
-    const program_case p = prepared(c, dir.path());
+// The checking sketch for a case, with `more` (name, text) files beside it,
+// built and run; its words are checked against the host model's.
+void check_sketch(const library_case& c, const fs::path& dir,
+                  const std::vector<std::pair<std::string, std::string>>& more = {}) {
+    const program_case p = prepared(c, dir);
     const fs::path sketch = dir / "FftCheck";
     fs::create_directory(sketch);
     for (const char* file : {"FftCheck.ino", "fft.S"}) {
@@ -356,12 +454,21 @@ TEST_P(Arduino, SketchLeavesTheHostModelsWords) {
                                                        "\n#define FFT_REAL " + std::to_string(c.real) +
                                                        "\n#define FFT_WINDOW " + std::to_string(c.window) + "\n");
     support::write_file(sketch / "check_input.h", check_input(c, p.input, p.sent));
+    for (const auto& [name, text] : more) {
+        support::write_file(sketch / name, text);
+    }
     const auto built = arduino_build(sketch / "FftCheck.ino", c.chip, dir / "build");
     ASSERT_EQ(built.status, 0) << built.out << built.err;
-    const auto simulated =
-        run_program(FFT_TABLES_SIMAVR,
-                    {"-m", mcu(c.chip), "-f", "16000000", (dir / "build" / "FftCheck.ino.hex").string()}, dir.path());
+    const auto simulated = run_program(
+        FFT_TABLES_SIMAVR, {"-m", mcu(c.chip), "-f", "16000000", (dir / "build" / "FftCheck.ino.hex").string()}, dir);
     EXPECT_EQ(sent_verdict(p, simulated), "done");
+}
+
+TEST_P(Arduino, SketchLeavesTheHostModelsWords) {
+    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
+    scratch_directory dir;
+    check_sketch(GetParam(), dir.path());
 }
 
 // Real and complex, two windows: N = 64 and 256 on the Uno, 1024 on the
@@ -388,6 +495,62 @@ std::vector<library_case> arduino_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Routines, Arduino, testing::ValuesIn(arduino_cases()),
                          [](const auto& info) { return support::case_name(info.param); });
+
+// A Mega sketch's own program-memory data (fonts, samples, pictures) comes
+// ahead of the library's code in flash, past the 64 KiB that lpm reads; the
+// tables stay below it, in the sections avr-gcc keeps there, and the words
+// stay the host model's. One object holds at most 32,767 bytes, so the data
+// is several arrays, each read once so that the linker keeps it.
+std::string program_memory_data(int arrays, int bytes) {
+    std::string text = "#include <avr/pgmspace.h>\n#include <stdint.h>\n";
+    std::string reads;
+    for (int i = 0; i < arrays; ++i) {
+        const std::string name = "sketch_data_" + std::to_string(i);
+        text +=
+            "const uint8_t " + name + "[" + std::to_string(bytes) + "] PROGMEM = {" + std::to_string(i + 1) + "};\n";
+        reads += " + pgm_read_byte_far(pgm_get_far_address(" + name + "))";
+    }
+    return text + "volatile uint8_t sketch_data_sum;\nstatic struct reader {\n    reader() { sketch_data_sum = 0" +
+           reads + "; }\n} read_once;\n";
+}
+
+// The address of a symbol in a linked program, from avr-nm; -1 where absent.
+long symbol_address(const fs::path& elf, const std::string& name) {
+    const auto listed = run_program(FFT_TABLES_AVR_NM, {elf.string()}, elf.parent_path());
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string address, kind, symbol;
+        if (fields >> address >> kind >> symbol && symbol == name) {
+            return std::stol(address, nullptr, 16);
+        }
+    }
+    return -1;
+}
+
+class ArduinoProgramMemory : public testing::TestWithParam<int> {};
+
+TEST_P(ArduinoProgramMemory, MegaSketchWithItsOwnDataAheadGetsTheHostModelsWords) {
+    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_NM, "avr-nm");
+    const int total = GetParam();
+    const int arrays = (total + 29999) / 30000;
+    scratch_directory dir;
+    const library_case c{2560, 10, true, 1, window | real_forward | magnitude, signal::two_tones_and_noise, false};
+    check_sketch(c, dir.path(), {{"sketch_data.cpp", program_memory_data(arrays, total / arrays)}});
+    const fs::path elf = dir / "build" / "FftCheck.ino.elf";
+    const long routine = symbol_address(elf, "fft_real_forward");
+    EXPECT_GT(routine, 0xffff) << "the library's code did not come after the sketch's data";
+    for (const char* table : {"root_low", "bit_reversal", "sine_cosine", "windows"}) {
+        const long at = symbol_address(elf, table);
+        EXPECT_GE(at, 0) << table;
+        EXPECT_LT(at, 0x10000 - 2 * 1024 * 3) << table;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ArduinoProgramMemory, testing::Values(64000, 130000),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 // The zip holds one folder, FftTables, with what the Arduino IDE looks for
 // and the tables of every N.
