@@ -164,11 +164,11 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
     };
     const row rows[] = {
         {false,
-         {"fft_apply_window", "fft_buffer", "fft_forward", "fft_inverse", "fft_log_power", "fft_magnitude", "fft_power",
-          "fft_reorder"}},
+         {"fft_apply_window", "fft_buffer", "fft_buffer_for_FFT_N_64_FFT_REAL_0_FFT_WINDOW_2", "fft_forward",
+          "fft_inverse", "fft_log_power", "fft_magnitude", "fft_power", "fft_reorder"}},
         {true,
-         {"fft_apply_window", "fft_buffer", "fft_log_power", "fft_magnitude", "fft_power", "fft_real_forward",
-          "fft_real_inverse"}},
+         {"fft_apply_window", "fft_buffer", "fft_buffer_for_FFT_N_64_FFT_REAL_1_FFT_WINDOW_2", "fft_log_power",
+          "fft_magnitude", "fft_power", "fft_real_forward", "fft_real_inverse"}},
     };
     for (const row& r : rows) {
         scratch_directory dir;
@@ -206,6 +206,58 @@ TEST(AvrGnuAsChip, WithoutAMultiplierStopsWithOneMessageNamingIt) {
     EXPECT_EQ(errors, 1u) << built.err;
     EXPECT_NE(built.err.find("no hardware multiplier"), std::string::npos) << built.err;
 }
+
+// ------------------------------------------------ settings that disagree
+
+// A C file compiled with other settings than fft.S was assembled with does
+// not link, and the linker's message names the setting and the C file's
+// value.
+struct disagreement_case {
+    const char* name;
+    std::vector<std::string> c_flags;
+    std::vector<std::string> library_flags;
+    const char* named;  // in the linker's message
+};
+
+void PrintTo(const disagreement_case& c, std::ostream* out) { *out << c.name; }
+
+class AvrGnuAsSettings : public testing::TestWithParam<disagreement_case> {};
+
+TEST_P(AvrGnuAsSettings, ThatDisagreeDoNotLinkAndTheLinkerNamesThem) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    const disagreement_case& c = GetParam();
+    scratch_directory dir;
+    ASSERT_EQ(support::generate_tables(256, dir.path()).n, 256);
+    support::write_file(dir / "main.c", "#include \"fft.h\"\nint main(void) { return fft_buffer.bin[0].re; }\n");
+    auto compile = [&](const std::vector<std::string>& flags, const std::string& source, const std::string& object) {
+        std::vector<std::string> gcc = {"-mmcu=atmega328p",  "-Os",  "-c", "-I",  FFT_TABLES_AVR_FFT_DIRECTORY, "-I",
+                                        dir.path().string(), source, "-o", object};
+        gcc.insert(gcc.end(), flags.begin(), flags.end());
+        const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+        EXPECT_EQ(built.status, 0) << built.err;
+    };
+    compile(c.c_flags, "main.c", "main.o");
+    compile(c.library_flags, FFT_TABLES_GNU_AS_LIBRARY, "fft.o");
+    const auto linked =
+        run_program(FFT_TABLES_AVR_GCC, {"-mmcu=atmega328p", "main.o", "fft.o", "-o", "main.elf"}, dir.path());
+    EXPECT_NE(linked.status, 0);
+    EXPECT_NE(linked.err.find(std::string("undefined reference to `") + c.named), std::string::npos) << linked.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, AvrGnuAsSettings,
+                         testing::Values(disagreement_case{"N",
+                                                           {"-DFFT_N=128", "-DFFT_REAL=1"},
+                                                           {"-DFFT_N=256", "-DFFT_REAL=1"},
+                                                           "fft_buffer_for_FFT_N_128_FFT_REAL_1_FFT_WINDOW_0'"},
+                                         disagreement_case{"Real",
+                                                           {"-DFFT_N=256"},
+                                                           {"-DFFT_N=256", "-DFFT_REAL=1"},
+                                                           "fft_buffer_for_FFT_N_256_FFT_REAL_0_FFT_WINDOW_0'"},
+                                         disagreement_case{"Window",
+                                                           {"-DFFT_N=256", "-DFFT_WINDOW=3"},
+                                                           {"-DFFT_N=256", "-DFFT_WINDOW=1"},
+                                                           "fft_buffer_for_FFT_N_256_FFT_REAL_0_FFT_WINDOW_3'"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ what a program carries
 
@@ -281,7 +333,8 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
     // The buffer, which nothing clears at the start, as the library's; the
     // routines as one return.
     support::write_file(dir / "returns.S",
-                        "        .section .bss\n        .global fft_buffer\nfft_buffer:\n        .skip 518\n"
+                        "        .section .bss\n        .global fft_buffer_for_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1\n"
+                        "fft_buffer_for_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1:\n        .skip 518\n"
                         "        .text\n        .global fft_apply_window, fft_real_forward, fft_magnitude\n"
                         "fft_apply_window:\nfft_real_forward:\nfft_magnitude:\n        ret\n");
     auto build = [&](const char* library, const std::string& elf, bool calls) {
@@ -526,6 +579,22 @@ long symbol_address(const fs::path& elf, const std::string& name) {
         }
     }
     return -1;
+}
+
+// A sketch whose fft_settings.h says one N while its fft.S assembles the
+// library for another does not build, and the message names the setting.
+TEST(ArduinoSettings, ThatDisagreeWithTheSketchsFftSDoNotBuild) {
+    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
+    scratch_directory dir;
+    const fs::path sketch = dir / "Spectrum";
+    fs::copy(installed_library(dir.path()) / "FftTables" / "examples" / "Spectrum", sketch);
+    support::write_file(sketch / "fft_settings.h", "#define FFT_N 128\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n");
+    support::write_file(sketch / "fft.S",
+                        "#define FFT_N 256\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n#include <FftTables.inc>\n");
+    const auto built = arduino_build(sketch / "Spectrum.ino", 328, dir / "build");
+    EXPECT_NE(built.status, 0);
+    EXPECT_NE((built.out + built.err).find("fft_buffer_for_FFT_N_128_FFT_REAL_1_FFT_WINDOW_1"), std::string::npos)
+        << built.out << built.err;
 }
 
 class ArduinoProgramMemory : public testing::TestWithParam<int> {};

@@ -11,8 +11,10 @@
                main.c fft.S -o main.elf
 
      Every file that includes fft.h must see the same FFT_N, FFT_REAL and
-     FFT_WINDOW as fft.S (the -D flags above do that), or the declarations
-     below describe another buffer than the one the library works on.
+     FFT_WINDOW as fft.S (the -D flags above do that); where one does not,
+     the link fails, naming the settings that file saw (see fft_buffer
+     below). A program has one N: the library defines fft_buffer and the
+     routines once.
      In the Arduino library FftTables this header is FftTables.h, and the
      settings come from the sketch's fft_settings.h.
 
@@ -35,9 +37,13 @@
      with r1 = 0, so they are ordinary void functions to C. They leave
      interrupts as they are, may be interrupted, and take at most 24 bytes
      of stack, the call included; they are not reentrant: fft_buffer is
-     shared. They read their tables from flash with lpm, so the library must
-     lie within the first 64 KiB of flash; avra checks that, and the linker
-     does not, which matters only on chips with more flash than that.
+     shared. They read their tables from flash with lpm: fft.S puts them in
+     the sections avr-gcc keeps at the start of flash, ahead of a program's
+     own PROGMEM data, so that they lie in the first 64 KiB on every chip.
+     Each routine has a section of its own, so that a program linked with
+     --gc-sections (as the Arduino IDE links) carries only what it calls.
+     While a routine runs, r1 is not 0: an interrupt handler written in
+     assembler must clear it before using it, as avr-gcc's own do.
 
    THE RANGES over which every routine is exact and never overflows are
    fft.inc's: fft_forward re^2 + im^2 <= 32764^2 for every sample;
@@ -95,7 +101,16 @@ union fft_buffer {
     uint8_t level[FFT_BINS];          /* after fft_log_power */
 };
 
-extern union fft_buffer fft_buffer;
+/* The buffer by the name fft.S gives it for the settings it was assembled
+   with, so that a file that sees other settings than fft.S does cannot
+   link: the linker stops at "undefined reference to
+   fft_buffer_for_FFT_N_128_FFT_REAL_1_FFT_WINDOW_1", with this file's
+   settings. (Write them as plain decimal numbers, as fft.S spells them.) */
+#define FFT_SETTING_TEXT(value) #value
+#define FFT_BUFFER_NAME(n, real, window)                                                    \
+    "fft_buffer_for_FFT_N_" FFT_SETTING_TEXT(n) "_FFT_REAL_" FFT_SETTING_TEXT(real) "_FFT_WINDOW_" \
+        FFT_SETTING_TEXT(window)
+extern union fft_buffer fft_buffer __asm__(FFT_BUFFER_NAME(FFT_N, FFT_REAL, FFT_WINDOW));
 
 #if FFT_WINDOW
 /* Weights every sample (both parts of a complex one) by the window:

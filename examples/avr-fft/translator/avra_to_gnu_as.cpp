@@ -617,6 +617,20 @@ const char* const tables_per_n_text =
     "#define FFT_TABLE_AT(n, file) FFT_TABLE_STRING(tables/n/file)\n"
     "#define FFT_TABLE(file) FFT_TABLE_AT(FFT_N, file)\n";
 
+// After the library: fft_buffer under a second name that spells out the
+// settings fft.S was assembled with, the name fft.h gives the buffer in C,
+// so that a file compiled with other settings finds no buffer to link to
+// and the linker names the settings it asked for.
+const char* const settings_text =
+    "/* fft_buffer as fft.h names it for these settings. */\n"
+    "        .macro fft_buffer_for n, real, window\n"
+    "        .global fft_buffer_for_FFT_N_\\n\\()_FFT_REAL_\\real\\()_FFT_WINDOW_\\window\n"
+    "        .set    fft_buffer_for_FFT_N_\\n\\()_FFT_REAL_\\real\\()_FFT_WINDOW_\\window, fft_buffer\n"
+    "        .endm\n"
+    "        .altmacro\n"
+    "        fft_buffer_for %(FFT_N), %(FFT_REAL), %(FFT_WINDOW)\n"
+    "        .noaltmacro\n";
+
 class translator {
 public:
     translator(const std::vector<std::string>& lines, const translation_options& options)
@@ -636,6 +650,8 @@ public:
                     macro->labels.insert(line.label);
                 } else if (!data) {
                     code_labels_.insert(line.label);
+                } else {
+                    data_labels_.insert(line.label);
                 }
             }
             if (directive == ".macro") {
@@ -690,6 +706,9 @@ public:
         if (!conditions_.empty()) {
             number_ = lines_.size() - 1;
             refuse("an .if is not ended");
+        }
+        if (data_labels_.count("fft_buffer") != 0) {
+            out += settings_text;
         }
         return out;
     }
@@ -919,6 +938,7 @@ private:
     std::size_t number_ = 0;
     std::map<std::string, macro_facts> macros_;
     std::set<std::string> code_labels_;
+    std::set<std::string> data_labels_;
     std::map<std::string, std::string> registers_;
     scope scope_{registers_, code_labels_, nullptr};
     macro_facts* macro_ = nullptr;
