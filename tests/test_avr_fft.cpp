@@ -165,9 +165,12 @@ void PrintTo(const refusal_case& c, std::ostream* out) { *out << c.name; }
 
 const refusal_case refusal_cases[] = {
     {"tables_for_another_n", 64, 128, 2560, false, "were not written for this FFT_N"},
-    {"complex_512_on_the_atmega328p", 512, 512, 328, false, "does not fit this device's SRAM"},
-    {"real_1024_on_the_atmega328p", 1024, 1024, 328, true, "does not fit this device's SRAM"},
-    {"complex_2048_on_the_atmega2560", 2048, 2048, 2560, false, "does not fit this device's SRAM"},
+    {"complex_512_on_the_atmega328p", 512, 512, 328, false,
+     "does not fit this device's SRAM: complex FFT_N = 256 at most"},
+    {"real_1024_on_the_atmega328p", 1024, 1024, 328, true, "does not fit this device's SRAM: real FFT_N = 512 at most"},
+    {"complex_2048_on_the_atmega2560", 2048, 2048, 2560, false,
+     "does not fit this device's SRAM: complex FFT_N = 1024 at most"},
+    {"real_512_on_the_atmega168", 512, 512, 168, true, "does not fit this device's SRAM: real FFT_N = 256 at most"},
 };
 
 class AvrFftAssembly : public testing::TestWithParam<refusal_case> {};

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -165,10 +167,12 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
     const row rows[] = {
         {false,
          {"fft_apply_window", "fft_buffer", "fft_buffer_for_FFT_N_64_FFT_REAL_0_FFT_WINDOW_2", "fft_forward",
-          "fft_inverse", "fft_log_power", "fft_magnitude", "fft_power", "fft_reorder"}},
+          "fft_inverse", "fft_library_linked_twice_a_program_has_one_FFT_N", "fft_log_power", "fft_magnitude",
+          "fft_power", "fft_reorder"}},
         {true,
-         {"fft_apply_window", "fft_buffer", "fft_buffer_for_FFT_N_64_FFT_REAL_1_FFT_WINDOW_2", "fft_log_power",
-          "fft_magnitude", "fft_power", "fft_real_forward", "fft_real_inverse"}},
+         {"fft_apply_window", "fft_buffer", "fft_buffer_for_FFT_N_64_FFT_REAL_1_FFT_WINDOW_2",
+          "fft_library_linked_twice_a_program_has_one_FFT_N", "fft_log_power", "fft_magnitude", "fft_power",
+          "fft_real_forward", "fft_real_inverse"}},
     };
     for (const row& r : rows) {
         scratch_directory dir;
@@ -284,18 +288,46 @@ long readme_flash(const std::string& readme, const std::string& name) {
     return readme_number(readme.substr(start, readme.find(' ', start) - start));
 }
 
-// The last cell, the tables' flash, of the README's row for a chip and N
-// in the table of the real transform.
-long readme_tables(const std::string& readme, const std::string& chip, int n) {
-    const std::size_t table = readme.find("Real transform (`FFT_REAL = 1`)");
-    const std::size_t row = readme.find("\n| " + chip + " | " + std::to_string(n) + " | ", table);
-    if (table == std::string::npos || row == std::string::npos) {
-        ADD_FAILURE() << "the README's table of the real transform has no row for " << chip << ", N = " << n;
-        return -1;
+// The cells of a row of a Markdown table, trimmed.
+std::vector<std::string> table_cells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::istringstream parts(row);
+    std::string cell;
+    std::getline(parts, cell, '|');  // before the first bar
+    while (std::getline(parts, cell, '|')) {
+        const std::size_t first = cell.find_first_not_of(' ');
+        cells.push_back(first == std::string::npos ? "" : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
     }
-    const std::size_t end = readme.rfind(" bytes |", readme.find('\n', row + 1));
-    const std::size_t cell = readme.rfind("| ", end);
-    return readme_number(readme.substr(cell + 2, end - cell - 2));
+    if (!cells.empty() && cells.back().empty()) {
+        cells.pop_back();  // after the last bar
+    }
+    return cells;
+}
+
+// A cell of the README's table of the real transform's cycles, for a chip,
+// N and column, as the README writes it.
+std::string readme_real_cell(const std::string& readme, const std::string& chip, int n, const std::string& column) {
+    const std::size_t table = readme.find("Real transform (`FFT_REAL = 1`)");
+    const std::size_t header = readme.find("\n| Chip |", table);
+    const std::size_t row = readme.find("\n| " + chip + " | " + std::to_string(n) + " | ", header);
+    if (table == std::string::npos || header == std::string::npos || row == std::string::npos) {
+        ADD_FAILURE() << "the README's table of the real transform has no row for " << chip << ", N = " << n;
+        return "0";
+    }
+    const auto names = table_cells(readme.substr(header + 1, readme.find('\n', header + 1) - header - 1));
+    const auto cells = table_cells(readme.substr(row + 1, readme.find('\n', row + 1) - row - 1));
+    const auto at = std::find(names.begin(), names.end(), column);
+    if (at == names.end() || static_cast<std::size_t>(at - names.begin()) >= cells.size()) {
+        ADD_FAILURE() << "the README's table of the real transform has no column " << column;
+        return "0";
+    }
+    return cells[at - names.begin()];
+}
+
+// The tables' flash in the README's row for a chip and N.
+long readme_tables(const std::string& readme, const std::string& chip, int n) {
+    const std::string cell = readme_real_cell(readme, chip, n, "Tables in flash");
+    return readme_number(cell.substr(0, cell.find(' ')));
 }
 
 // The size of a program's code and constants in flash, from avr-size.
@@ -597,6 +629,61 @@ TEST(ArduinoSettings, ThatDisagreeWithTheSketchsFftSDoNotBuild) {
         << built.out << built.err;
 }
 
+// What an Arduino user who gets the settings wrong is told: each build
+// stops with a message that says what to change.
+struct sketch_mistake {
+    const char* name;
+    int chip;
+    std::vector<std::pair<std::string, std::string>> files;  // into the Spectrum example
+    const char* message;
+};
+
+void PrintTo(const sketch_mistake& c, std::ostream* out) { *out << c.name; }
+
+class ArduinoMessages : public testing::TestWithParam<sketch_mistake> {};
+
+TEST_P(ArduinoMessages, SayWhatToChange) {
+    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
+    const sketch_mistake& c = GetParam();
+    scratch_directory dir;
+    const fs::path sketch = dir / "Spectrum";
+    fs::copy(installed_library(dir.path()) / "FftTables" / "examples" / "Spectrum", sketch);
+    for (const auto& [name, text] : c.files) {
+        if (text.empty()) {
+            fs::remove(sketch / name);
+        } else {
+            support::write_file(sketch / name, text);
+        }
+    }
+    const auto built = arduino_build(sketch / "Spectrum.ino", c.chip, dir / "build");
+    EXPECT_NE(built.status, 0);
+    EXPECT_NE((built.out + built.err).find(c.message), std::string::npos) << built.out << built.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, ArduinoMessages,
+    testing::Values(
+        // Sketch > Include Library writes the include alone.
+        sketch_mistake{"HeaderWithoutSettings",
+                       328,
+                       {{"Spectrum.ino", "#include <FftTables.h>\nvoid setup() {}\nvoid loop() {}\n"},
+                        {"fft_settings.h", ""},
+                        {"fft.S", ""}},
+                       "add fft_settings.h (#define FFT_N 256, and FFT_REAL and FFT_WINDOW) and the two-line fft.S"},
+        sketch_mistake{"NWithoutTables",
+                       2560,
+                       {{"fft_settings.h", "#define FFT_N 8192\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n"}},
+                       "this library holds tables for FFT_N = 2, 4, 8 ... 4096"},
+        sketch_mistake{"BufferBeyondTheSram",
+                       328,
+                       {{"fft_settings.h", "#define FFT_N 1024\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n"}},
+                       "does not fit this device's SRAM: real FFT_N = 512 at most"},
+        sketch_mistake{"TwoLengths",
+                       2560,
+                       {{"second.S", "#define FFT_N 64\n#define FFT_REAL 1\n#include <FftTables.inc>\n"}},
+                       "fft_library_linked_twice_a_program_has_one_FFT_N"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class ArduinoProgramMemory : public testing::TestWithParam<int> {};
 
 TEST_P(ArduinoProgramMemory, MegaSketchWithItsOwnDataAheadGetsTheHostModelsWords) {
@@ -621,6 +708,74 @@ TEST_P(ArduinoProgramMemory, MegaSketchWithItsOwnDataAheadGetsTheHostModelsWords
 INSTANTIATE_TEST_SUITE_P(Bytes, ArduinoProgramMemory, testing::Values(64000, 130000),
                          [](const auto& info) { return std::to_string(info.param); });
 
+// The library's metadata by the rules of the Arduino library format (1.5),
+// as the Library Manager and arduino-lint apply them; the paragraph's
+// figure is the README's, which the benchmark prints.
+TEST(ArduinoLibrary, MetadataMeetsTheLibraryFormatsRules) {
+    scratch_directory dir;
+    const fs::path library = installed_library(dir.path()) / "FftTables";
+    std::map<std::string, std::string> fields;
+    std::istringstream properties(support::read_file(library / "library.properties"));
+    for (std::string line; std::getline(properties, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        ASSERT_NE(equals, std::string::npos) << line;
+        EXPECT_TRUE(fields.emplace(line.substr(0, equals), line.substr(equals + 1)).second) << "twice: " << line;
+    }
+    for (const char* key :
+         {"name", "version", "author", "maintainer", "sentence", "paragraph", "category", "url", "architectures"}) {
+        EXPECT_FALSE(fields[key].empty()) << key << " is required";
+    }
+    const std::string name = fields["name"];
+    EXPECT_TRUE(!name.empty() && name.size() <= 63 && std::isalnum(static_cast<unsigned char>(name[0])) &&
+                name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _.-") ==
+                    std::string::npos)
+        << name;
+    EXPECT_EQ(name, library.filename().string()) << "the folder is named after the library";
+    const std::string version = fields["version"];
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+    EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+    const std::string maintainer = fields["maintainer"];
+    EXPECT_TRUE(maintainer.find(" <") != std::string::npos && maintainer.find('@') != std::string::npos &&
+                maintainer.back() == '>')
+        << "a name and a contact address: " << maintainer;
+    EXPECT_TRUE(fields["url"].rfind("https://", 0) == 0 || fields["url"].rfind("http://", 0) == 0) << fields["url"];
+    const std::set<std::string> categories = {"Display",      "Communication",   "Signal Input/Output",
+                                              "Sensors",      "Device Control",  "Timing",
+                                              "Data Storage", "Data Processing", "Other"};
+    EXPECT_EQ(categories.count(fields["category"]), 1u) << fields["category"];
+    EXPECT_NE(fields["paragraph"].rfind(fields["sentence"], 0), 0u) << "the paragraph repeats the sentence";
+    std::istringstream includes(fields["includes"]);
+    for (std::string header; std::getline(includes, header, ',');) {
+        EXPECT_TRUE(fs::is_regular_file(library / "src" / header)) << header;
+    }
+    const std::string job = readme_real_cell(support::read_file(FFT_TABLES_README), "ATmega328P", 256, "Whole job");
+    EXPECT_NE(fields["paragraph"].find(job + " cycles ("), std::string::npos)
+        << "the README's whole job, " << job << " cycles, is not the paragraph's: " << fields["paragraph"];
+
+    // keywords.txt: a comment, or a name, a tab and a kind of keyword.
+    const std::set<std::string> kinds = {"KEYWORD1", "KEYWORD2", "KEYWORD3", "LITERAL1", "LITERAL2"};
+    std::istringstream keywords(support::read_file(library / "keywords.txt"));
+    int named = 0;
+    for (std::string line; std::getline(keywords, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string keyword = line.substr(0, tab);
+        EXPECT_TRUE(!keyword.empty() && !std::isdigit(static_cast<unsigned char>(keyword[0])) &&
+                    keyword.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                        std::string::npos)
+            << line;
+        EXPECT_EQ(kinds.count(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1)), 1u) << line;
+        ++named;
+    }
+    EXPECT_GT(named, 0);
+}
+
 // The zip holds one folder, FftTables, with what the Arduino IDE looks for
 // and the tables of every N.
 TEST(ArduinoLibrary, ZipHoldsTheLibraryInOneFolder) {
@@ -635,7 +790,7 @@ TEST(ArduinoLibrary, ZipHoldsTheLibraryInOneFolder) {
     for (const char* line : {"name=FftTables\n", "architectures=avr\n", "includes=FftTables.h\n"}) {
         EXPECT_NE(properties.find(line), std::string::npos) << line;
     }
-    for (const char* file : {"src/FftTables.h", "src/FftTables.inc", "examples/Spectrum/Spectrum.ino",
+    for (const char* file : {"src/FftTables.h", "src/FftTables.inc", "keywords.txt", "examples/Spectrum/Spectrum.ino",
                              "examples/Spectrum/fft_settings.h", "examples/Spectrum/fft.S"}) {
         EXPECT_TRUE(fs::is_regular_file(library / file)) << file;
     }

@@ -16,7 +16,7 @@ struct translated_case {
     const char* name;
     const char* source;
     std::vector<std::string> expected;  // each found in the translation
-    bool tables_per_n = false;
+    int tables_per_n = 0;
 };
 
 void PrintTo(const translated_case& c, std::ostream* out) { *out << c.name; }
@@ -82,8 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         translated_case{"TablesFromTheFolderOfTheirN",
                         ".include \"bitrev.txt\"\n",
                         {"#define FFT_TABLE(file) FFT_TABLE_AT(FFT_N, file)",
+                         "#if defined(FFT_N) && !__has_include(FFT_TABLE(bitrev.txt))\n#error \"this library holds "
+                         "tables for FFT_N = 2, 4, 8 ... 4096, the powers of two",
                          "#if __has_include(FFT_TABLE(bitrev.txt))\n#include FFT_TABLE(bitrev.txt)\n#endif"},
-                        true},
+                        4096},
         translated_case{"WordsOfCode", "        .dw     1, 0x20, 0b11\n", {"        .word   1, 0x20, 0b11"}},
         translated_case{"BytesOfCode", "        .db     1, 0x20\n", {"        .byte   1, 0x20"}},
         // Each routine and table in a section of its own, so that a linker

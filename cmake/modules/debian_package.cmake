@@ -4,9 +4,8 @@
 # and CHANGELOG.md as a Debian changelog, changelog.gz. They belong to the package alone, so a
 # plain install leaves them out.
 
-# No person: the project itself, at an address the packager may set.
-set(FFT_TABLES_PACKAGE_CONTACT "The fft-tables authors <maintainers@fft-tables.invalid>"
-    CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
+# No person: the project itself, at the address FFT_TABLES_PACKAGE_CONTACT
+# holds (the top CMakeLists.txt), which the packager may set.
 
 # Debian's machine-readable copyright format, made from LICENSE: the MIT
 # licence is "Expat" there, its text indented by one space, blank lines as

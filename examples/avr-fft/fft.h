@@ -59,7 +59,7 @@
 #include <stdint.h>
 
 #ifndef FFT_N
-#error "FFT_N is not defined: set it to the transform's length before including fft.h"
+#error "FFT_N is not defined. In an Arduino sketch: add fft_settings.h (#define FFT_N 256, and FFT_REAL and FFT_WINDOW) and the two-line fft.S to the sketch, and include fft_settings.h first, as the library's Spectrum example does. With avr-gcc: pass -DFFT_N=<N> to fft.S and to every file that includes this header."
 #endif
 #ifndef FFT_REAL
 #define FFT_REAL 0

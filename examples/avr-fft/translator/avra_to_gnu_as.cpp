@@ -611,17 +611,26 @@ const char* const prologue_text =
     "        .endr\n"
     "        .endm\n";
 
-const char* const tables_per_n_text =
-    "/* The tables for FFT_N, from tables/<FFT_N>/ beside this file. */\n"
-    "#define FFT_TABLE_STRING(path) #path\n"
-    "#define FFT_TABLE_AT(n, file) FFT_TABLE_STRING(tables/n/file)\n"
-    "#define FFT_TABLE(file) FFT_TABLE_AT(FFT_N, file)\n";
+// The tables for FFT_N from tables/<FFT_N>/, and one message for an N that
+// has none (a table missing there is left out, so that nothing else speaks).
+std::string tables_per_n_text(int largest) {
+    return "/* The tables for FFT_N, from tables/<FFT_N>/ beside this file. */\n"
+           "#define FFT_TABLE_STRING(path) #path\n"
+           "#define FFT_TABLE_AT(n, file) FFT_TABLE_STRING(tables/n/file)\n"
+           "#define FFT_TABLE(file) FFT_TABLE_AT(FFT_N, file)\n"
+           "#if defined(FFT_N) && !__has_include(FFT_TABLE(bitrev.txt))\n"
+           "#error \"this library holds tables for FFT_N = 2, 4, 8 ... " +
+           std::to_string(largest) + ", the powers of two: set one of them in fft_settings.h\"\n#endif\n";
+}
 
 // After the library: fft_buffer under a second name that spells out the
 // settings fft.S was assembled with, the name fft.h gives the buffer in C,
 // so that a file compiled with other settings finds no buffer to link to
 // and the linker names the settings it asked for.
 const char* const settings_text =
+    "/* A second library in the program stops the link at this name too. */\n"
+    "        .global fft_library_linked_twice_a_program_has_one_FFT_N\n"
+    "        .set    fft_library_linked_twice_a_program_has_one_FFT_N, fft_buffer\n"
     "/* fft_buffer as fft.h names it for these settings. */\n"
     "        .macro fft_buffer_for n, real, window\n"
     "        .global fft_buffer_for_FFT_N_\\n\\()_FFT_REAL_\\real\\()_FFT_WINDOW_\\window\n"
@@ -696,8 +705,8 @@ public:
 
     std::string translate() {
         std::string out = prologue_text;
-        if (options_.tables_per_n) {
-            out += tables_per_n_text;
+        if (options_.tables_per_n != 0) {
+            out += tables_per_n_text(options_.tables_per_n);
         }
         for (number_ = 0; number_ < lines_.size(); ++number_) {
             out += line(split_line(lines_[number_]));
@@ -921,7 +930,7 @@ private:
             if (t.size() != 1 || t[0].kind != token_kind::string || macro_ != nullptr) {
                 refuse(".include without one file name, or inside a macro");
             }
-            if (!options_.tables_per_n) {
+            if (options_.tables_per_n == 0) {
                 return "#include " + t[0].text;
             }
             const std::string file = t[0].text.substr(1, t[0].text.size() - 2);

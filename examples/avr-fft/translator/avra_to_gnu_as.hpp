@@ -29,10 +29,11 @@
 namespace fft_tables::avr {
 
 struct translation_options {
-    // The tables come from tables/<FFT_N>/ beside the translation, as the
-    // Arduino library holds them, rather than from the include path; a table
-    // missing there is left out, so that fft.inc's own check of N speaks.
-    bool tables_per_n = false;
+    // Where not 0, the tables come from tables/<FFT_N>/ beside the
+    // translation, as the Arduino library holds them for every power of two
+    // from 2 to this N, rather than from the include path; an N without a
+    // folder stops the build with that range.
+    int tables_per_n = 0;
 };
 
 // What the translation refuses: "file:line: reason".

@@ -1,6 +1,9 @@
-// avra-to-gnu-as [--tables-per-n] FFT_INC OUTPUT: writes the GNU as form of
-// fft.inc, or says on which line and why it cannot, and writes nothing.
+// avra-to-gnu-as [--tables-per-n LARGEST] FFT_INC OUTPUT: writes the GNU as
+// form of fft.inc, or says on which line and why it cannot, and writes
+// nothing. With --tables-per-n, the tables come from tables/<N>/ beside the
+// output, for the powers of two N up to LARGEST.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -11,12 +14,12 @@
 int main(int argc, char** argv) {
     fft_tables::avr::translation_options options;
     int first = 1;
-    if (argc > 1 && std::string(argv[1]) == "--tables-per-n") {
-        options.tables_per_n = true;
-        first = 2;
+    if (argc > 2 && std::string(argv[1]) == "--tables-per-n") {
+        options.tables_per_n = std::atoi(argv[2]);
+        first = 3;
     }
-    if (argc - first != 2) {
-        std::cerr << "usage: avra-to-gnu-as [--tables-per-n] FFT_INC OUTPUT\n";
+    if (argc - first != 2 || (first == 3 && options.tables_per_n < 2)) {
+        std::cerr << "usage: avra-to-gnu-as [--tables-per-n LARGEST] FFT_INC OUTPUT\n";
         return 2;
     }
     std::ifstream in(argv[first], std::ios::binary);
