@@ -396,10 +396,10 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
 // The buffer's first words, for C: fft_input in program memory, and the
 // checking program's settings.
 std::string check_input(const library_case& c, const std::vector<std::int16_t>& input, std::size_t sent) {
-    std::string text = "#include <avr/pgmspace.h>\n#include <stdint.h>\n#define FFT_STEPS " + std::to_string(c.steps) +
-                       "\n#define FFT_CHECK_USART " + std::to_string(chip_facts(c.chip).usart) + "\n#define FFT_SENT " +
-                       std::to_string(sent) + "\n#define FFT_UNSIGNED " +
-                       std::to_string((c.steps & support::of_the_bins) != 0) +
+    std::string text = "#include <avr/pgmspace.h>\n#include <stdint.h>\n#define FFT_CHECK_STEPS" +
+                       support::step_calls(c.steps) + "\n#define FFT_CHECK_USART " +
+                       std::to_string(chip_facts(c.chip).usart) + "\n#define FFT_SENT " + std::to_string(sent) +
+                       "\n#define FFT_UNSIGNED " + std::to_string((c.steps & support::of_the_bins) != 0) +
                        "\nstatic const int16_t fft_input[] PROGMEM = {\n";
     for (const std::int16_t word : input) {
         text += std::to_string(word) + ",\n";
@@ -448,9 +448,8 @@ TEST_P(AvrC, LeavesTheHostModelsWordsAndKeepsTheRegisters) {
     std::vector<std::string> gcc = avr_gcc(c.chip, 1 << c.bits, c.real, c.window);
     // Linked as the Arduino IDE links, dropping every section nothing calls.
     gcc.insert(gcc.end(), {"-Os", "-Wall", "-Wextra", "-Werror", "-ffunction-sections", "-Wl,--gc-sections",
-                           "-DFFT_STEPS=" + std::to_string(c.steps), "-DFFT_SENT=" + std::to_string(p.sent), "-I",
-                           FFT_TABLES_AVR_FFT_DIRECTORY, "-I", dir.path().string(),
-                           std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_c_check.c",
+                           "-DFFT_SENT=" + std::to_string(p.sent), "-I", FFT_TABLES_AVR_FFT_DIRECTORY, "-I",
+                           dir.path().string(), std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_c_check.c",
                            std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_keeps.S", FFT_TABLES_GNU_AS_LIBRARY, "-o",
                            "check.elf"});
     const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
@@ -486,6 +485,9 @@ std::vector<library_case> c_cases() {
         cases.push_back({chip, 6, yes, 0, real_forward | power, signal::range_edges, no});
         cases.push_back({chip, 7, yes, 2, window | real_forward | log_power, signal::tone, no});
         cases.push_back({chip, 7, yes, 0, real_inverse, signal::two_tones_and_noise, yes});
+        // The order of the steps matters here, and every program and the
+        // host model must take it from the one list.
+        cases.push_back({chip, 6, yes, 0, real_forward | real_inverse | power, signal::tone, no});
     }
     return cases;
 }
@@ -568,6 +570,7 @@ std::vector<library_case> arduino_cases() {
         {328, 8, no, 0, reorder | forward | reorder_again | inverse, signal::two_tones_and_noise, no},
         {2560, 10, no, 1, window | reorder | forward, signal::two_tones_and_noise, no},
         {2560, 10, yes, 3, window | real_forward | power, signal::range_edges, no},
+        {328, 6, yes, 0, real_forward | real_inverse | power, signal::tone, no},
     };
     for (const avr_chip& chip : support::avr_chips) {
         if (*chip.board != '\0' && chip.id != 328 && chip.id != 2560) {

@@ -144,6 +144,7 @@ std::vector<library_case> library_cases() {
             cases.push_back({chip, bits, yes, 0, real_forward | power, signal::range_edges, false});
             cases.push_back({chip, bits, yes, 0, real_inverse, signal::two_tones_and_noise, true});
             cases.push_back({chip, bits, yes, w, window | real_forward | real_inverse, signal::tone, false});
+            cases.push_back({chip, bits, yes, 0, real_forward | real_inverse | power, signal::tone, false});
         }
         // The transforms at the edges of their ranges: every sample at the
         // largest length, negated, alternating and as a square wave.

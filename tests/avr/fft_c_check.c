@@ -2,13 +2,14 @@
    tests, and sends the buffer, as fft_check.asm does from avra:
 
      avr-gcc -mmcu=<chip> -Os -DFFT_N=<N> [-DFFT_REAL=1] [-DFFT_WINDOW=<1..3>]
-             -DFFT_STEPS=<bits> -DFFT_SENT=<words> [-DFFT_UNSIGNED=1]
+             -DFFT_SENT=<words> [-DFFT_UNSIGNED=1]
              -I <folder of fft.h> -I DIR fft_c_check.c fft_keeps.S fft.S
 
-   DIR holds the tables and check_input.h, which defines fft_input: the
-   buffer's first words, in program memory. The steps run in fft_check.asm's
-   order, each through fft_keeps, which checks the registers the calling
-   convention says are kept. The program sends the first FFT_SENT words of
+   DIR holds the tables and check_input.h, which defines fft_input, the
+   buffer's first words, in program memory, and FFT_CHECK_STEPS, the case's
+   calls as FFT_CHECK_STEP(routine), in fft_check.asm's order. Each call goes
+   through fft_keeps, which checks the registers the calling convention
+   says are kept. The program sends the first FFT_SENT words of
    the buffer, one a line, then "kept" if every call kept them (else
    "clobbered") and the most stack a call took, and stops the simulation. */
 #include <avr/interrupt.h>
@@ -32,12 +33,6 @@ uint8_t fft_keeps(void (*routine)(void));
 extern uint8_t fft_stack_depth;
 
 static uint8_t every_call_kept = 1;
-
-static void step(int bit, void (*routine)(void)) {
-    if ((FFT_STEPS & bit) != 0) {
-        every_call_kept &= fft_keeps(routine);
-    }
-}
 
 /* The serial line the chip has: USART1 alone on the ATmega32U4. */
 #if FFT_CHECK_USART == 1
@@ -66,21 +61,8 @@ static void put_text(const char* text) {
 int main(void) {
     CHECK_UCSRB = _BV(CHECK_TXEN);
     memcpy_P(&fft_buffer, fft_input, sizeof fft_input);
-#if FFT_WINDOW
-    step(1, fft_apply_window);
-#endif
-#if FFT_REAL
-    step(32, fft_real_forward);
-    step(512, fft_real_inverse);
-#else
-    step(2, fft_reorder);
-    step(4, fft_forward);
-    step(8, fft_reorder);
-    step(16, fft_inverse);
-#endif
-    step(64, fft_magnitude);
-    step(128, fft_power);
-    step(256, fft_log_power);
+#define FFT_CHECK_STEP(routine) every_call_kept &= fft_keeps(routine);
+    FFT_CHECK_STEPS
 
     const uint16_t* words = (const uint16_t*)&fft_buffer;
     for (int i = 0; i < FFT_SENT; ++i) {

@@ -9,8 +9,8 @@
 ; buffer's first words, as .dw lines. The program copies them into
 ; fft_buffer, runs the steps whose bits FFT_STEPS has, in this order:
 ;   1 fft_apply_window, 2 fft_reorder, 4 fft_forward, 8 fft_reorder,
-;   16 fft_inverse, 32 fft_real_forward, 64 fft_magnitude, 128 fft_power,
-;   256 fft_log_power, 512 fft_real_inverse
+;   16 fft_inverse, 32 fft_real_forward, 512 fft_real_inverse,
+;   64 fft_magnitude, 128 fft_power, 256 fft_log_power
 ; and sends the first FFT_SENT words of the buffer, one a line, signed (or
 ; unsigned), then "cycles C" for the steps together, calls included.
 
@@ -42,18 +42,19 @@ copy:
         brne    copy
 
         cycles_start
+; The steps, in the one order every checking program and the host model
+; take them: the tests read this list, and give the C and Arduino programs
+; the calls a case makes from it.
         step    1, fft_apply_window
         step    2, fft_reorder
         step    4, fft_forward
         step    8, fft_reorder
         step    16, fft_inverse
         step    32, fft_real_forward
+        step    512, fft_real_inverse
         step    64, fft_magnitude
         step    128, fft_power
         step    256, fft_log_power
-.if FFT_REAL
-        step    512, fft_real_inverse
-.endif
         cycles_stop
 
         ldi     YL, low(fft_buffer)

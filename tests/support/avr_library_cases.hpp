@@ -4,12 +4,16 @@
 // built with avr-gcc from C, or built as Arduino sketches.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +25,7 @@
 
 namespace fft_tables::support {
 
-// The steps of the checking program, in the order it runs them.
+// The steps of the checking programs, by their bits.
 namespace step_bits {
 enum step : int {
     window = 1,
@@ -40,6 +44,43 @@ using namespace step_bits;
 
 // The steps that turn the bins into unsigned results.
 inline constexpr int of_the_bins = magnitude | power | log_power;
+
+// A step of the checking programs: its bit and the routine it calls.
+struct library_step {
+    int bit;
+    std::string routine;
+};
+
+// The steps in the one order every checking program and host_steps take
+// them, as fft_check.asm lists them ("step <bit>, <routine>"): the avra
+// program reads its own list, and the C and Arduino programs get their
+// calls from this one.
+inline const std::vector<library_step>& library_steps() {
+    static const std::vector<library_step> steps = [] {
+        std::vector<library_step> listed;
+        std::ifstream source(FFT_TABLES_AVR_CHECK_SOURCE);
+        for (std::string line; std::getline(source, line);) {
+            std::istringstream words(line);
+            std::string word, bit, routine;
+            if (words >> word >> bit >> routine && word == "step" && bit.back() == ',') {
+                listed.push_back({std::stoi(bit), routine});
+            }
+        }
+        return listed;
+    }();
+    return steps;
+}
+
+// A case's calls for C, in that order: FFT_CHECK_STEP(routine) each.
+inline std::string step_calls(int steps) {
+    std::string calls;
+    for (const library_step& s : library_steps()) {
+        if ((steps & s.bit) != 0) {
+            calls += " FFT_CHECK_STEP(" + s.routine + ")";
+        }
+    }
+    return calls;
+}
 
 struct library_case {
     int chip;  // an avr_chip's id
@@ -86,58 +127,77 @@ inline std::vector<std::int16_t> host_steps(const library_case& c, const generat
             words[2 * i + 1] = x[i].im;
         }
     };
-    if ((c.steps & window) != 0) {
-        if (c.real) {
-            q15::apply_window(words.data(), files.windows[c.window - 1].data(), n);
-        } else {
-            auto x = as_complex(n);
-            q15::apply_window(x.data(), files.windows[c.window - 1].data(), n);
-            store(x);
+    auto bins = [&] { return as_complex(c.real ? n / 2 + 1 : n); };
+    for (const library_step& step : library_steps()) {
+        if ((c.steps & step.bit) == 0) {
+            continue;
         }
-    }
-    for (const int s : {reorder, forward, reorder_again, inverse}) {
-        if ((c.steps & s) != 0) {
-            auto x = as_complex(n);
-            s == forward   ? q15::forward(x.data(), n, t)
-            : s == inverse ? q15::inverse(x.data(), n, t)
-                           : q15::reorder(x.data(), n, t);
-            store(x);
-        }
-    }
-    if ((c.steps & real_forward) != 0) {
-        std::vector<q15::complex16> bins(n / 2 + 1);
-        q15::real_forward(words.data(), t, bins.data());
-        store(bins);
-    }
-    if ((c.steps & real_inverse) != 0) {
-        auto bins = as_complex(n / 2 + 1);
-        std::vector<std::int16_t> x(n);
-        q15::real_inverse(bins.data(), t, x.data());
-        std::copy(x.begin(), x.end(), words.begin());
-    }
-    const auto bins = as_complex(c.real ? n / 2 + 1 : n);
-    if ((c.steps & magnitude) != 0) {
-        std::vector<std::uint16_t> lengths(bins.size());
-        q15::magnitude(bins.data(), bins.size(), lengths.data());
-        for (std::size_t i = 0; i < lengths.size(); ++i) {
-            words[i] = static_cast<std::int16_t>(lengths[i]);
-        }
-    }
-    if ((c.steps & power) != 0) {
-        std::vector<std::uint32_t> powers(bins.size());
-        q15::power(bins.data(), bins.size(), powers.data());
-        for (std::size_t i = 0; i < powers.size(); ++i) {
-            words[2 * i] = static_cast<std::int16_t>(powers[i] & 0xffff);
-            words[2 * i + 1] = static_cast<std::int16_t>(powers[i] >> 16);
-        }
-    }
-    if ((c.steps & log_power) != 0) {
-        std::vector<std::uint8_t> levels(bins.size() + 1);
-        q15::log_power(bins.data(), bins.size(), levels.data());
-        for (std::size_t i = 0; 2 * i < bins.size(); ++i) {
-            // After an odd count of levels the next byte is still the bins'.
-            const int high = 2 * i + 1 == bins.size() ? words[i] & 0xff00 : levels[2 * i + 1] << 8;
-            words[i] = static_cast<std::int16_t>(levels[2 * i] | high);
+        switch (step.bit) {
+            case window:
+                if (c.real) {
+                    q15::apply_window(words.data(), files.windows[c.window - 1].data(), n);
+                } else {
+                    auto x = as_complex(n);
+                    q15::apply_window(x.data(), files.windows[c.window - 1].data(), n);
+                    store(x);
+                }
+                break;
+            case reorder:
+            case reorder_again:
+            case forward:
+            case inverse: {
+                auto x = as_complex(n);
+                step.bit == forward   ? q15::forward(x.data(), n, t)
+                : step.bit == inverse ? q15::inverse(x.data(), n, t)
+                                      : q15::reorder(x.data(), n, t);
+                store(x);
+                break;
+            }
+            case real_forward: {
+                std::vector<q15::complex16> spectrum(n / 2 + 1);
+                q15::real_forward(words.data(), t, spectrum.data());
+                store(spectrum);
+                break;
+            }
+            case real_inverse: {
+                auto spectrum = as_complex(n / 2 + 1);
+                std::vector<std::int16_t> x(n);
+                q15::real_inverse(spectrum.data(), t, x.data());
+                std::copy(x.begin(), x.end(), words.begin());
+                break;
+            }
+            case magnitude: {
+                const auto b = bins();
+                std::vector<std::uint16_t> lengths(b.size());
+                q15::magnitude(b.data(), b.size(), lengths.data());
+                for (std::size_t i = 0; i < lengths.size(); ++i) {
+                    words[i] = static_cast<std::int16_t>(lengths[i]);
+                }
+                break;
+            }
+            case power: {
+                const auto b = bins();
+                std::vector<std::uint32_t> powers(b.size());
+                q15::power(b.data(), b.size(), powers.data());
+                for (std::size_t i = 0; i < powers.size(); ++i) {
+                    words[2 * i] = static_cast<std::int16_t>(powers[i] & 0xffff);
+                    words[2 * i + 1] = static_cast<std::int16_t>(powers[i] >> 16);
+                }
+                break;
+            }
+            case log_power: {
+                const auto b = bins();
+                std::vector<std::uint8_t> levels(b.size() + 1);
+                q15::log_power(b.data(), b.size(), levels.data());
+                for (std::size_t i = 0; 2 * i < b.size(); ++i) {
+                    // After an odd count of levels the next byte is still the bins'.
+                    const int high = 2 * i + 1 == b.size() ? words[i] & 0xff00 : levels[2 * i + 1] << 8;
+                    words[i] = static_cast<std::int16_t>(levels[2 * i] | high);
+                }
+                break;
+            }
+            default:
+                ADD_FAILURE() << "no host model for step " << step.bit;
         }
     }
     return words;

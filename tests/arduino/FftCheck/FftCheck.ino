@@ -2,8 +2,9 @@
 // for the tests, and prints the buffer over Serial, one word a line, then
 // "done", and stops the simulation. The test writes fft_settings.h (N, real
 // or complex, window) and check_input.h (fft_input, the buffer's first
-// words in program memory; FFT_STEPS, the routines to run, with the bits of
-// fft_check.asm; FFT_SENT, the words to print; FFT_UNSIGNED) beside this.
+// words in program memory; FFT_CHECK_STEPS, the calls to make, in
+// fft_check.asm's order; FFT_SENT, the words to print; FFT_UNSIGNED) beside
+// this.
 #include <avr/pgmspace.h>
 #include <avr/sleep.h>
 
@@ -21,23 +22,8 @@
 void setup() {
     check_serial.begin(115200);
     memcpy_P(&fft_buffer, fft_input, sizeof fft_input);
-#if FFT_WINDOW
-    if (FFT_STEPS & 1) fft_apply_window();
-#endif
-#if FFT_REAL
-    if (FFT_STEPS & 32) fft_real_forward();
-#else
-    if (FFT_STEPS & 2) fft_reorder();
-    if (FFT_STEPS & 4) fft_forward();
-    if (FFT_STEPS & 8) fft_reorder();
-    if (FFT_STEPS & 16) fft_inverse();
-#endif
-    if (FFT_STEPS & 64) fft_magnitude();
-    if (FFT_STEPS & 128) fft_power();
-    if (FFT_STEPS & 256) fft_log_power();
-#if FFT_REAL
-    if (FFT_STEPS & 512) fft_real_inverse();
-#endif
+#define FFT_CHECK_STEP(routine) routine();
+    FFT_CHECK_STEPS
     const uint16_t* words = (const uint16_t*)&fft_buffer;
     for (int i = 0; i < FFT_SENT; ++i) {
         if (FFT_UNSIGNED) {
