@@ -31,6 +31,11 @@ if(count LESS 5)
 endif()
 foreach(path IN LISTS paths)
     string(REGEX REPLACE "[./]+$" "" path "${path}")
+    # Debian's Arduino core and builder, which the README's arduino-builder
+    # line names, are other packages' paths.
+    if(path MATCHES "^/usr/share/arduino(-builder)?(/|$)")
+        continue()
+    endif()
     string(FIND "${contents}" ".${path}\n" as_file)
     string(FIND "${contents}" ".${path}/" as_folder)
     if(as_file EQUAL -1 AND as_folder EQUAL -1)
