@@ -11,7 +11,7 @@
 
 #include "listing/layout.hpp"
 #include "listing/outcome.hpp"
-#include "listing/output_file.hpp"
+#include "files/output_file.hpp"
 
 namespace fft_tables {
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "listing/directory_session.hpp"
+#include "files/directory_session.hpp"
 #include "listing/outcome.hpp"
-#include "listing/output_file.hpp"
+#include "files/output_file.hpp"
 #include "tables/table_formats.hpp"
 
 namespace fft_tables {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "listing/output_file.hpp"
+#include "files/output_file.hpp"
 
 namespace fft_tables::support {
 

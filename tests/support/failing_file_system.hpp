@@ -3,7 +3,7 @@
 // other call goes to the platform, so the rest of the run is real.
 #pragma once
 
-#include "listing/output_file.hpp"
+#include "files/output_file.hpp"
 
 namespace fft_tables::support {
 

@@ -1,7 +1,7 @@
 // Windows has no signal that can be caught and then delivered again, so an
 // interrupted run may leave its hidden file behind, which the next run
 // sweeps; the tables stay whole.
-#include "listing/signal_cleanup.hpp"
+#include "files/signal_cleanup.hpp"
 
 namespace fft_tables {
 

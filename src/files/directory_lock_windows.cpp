@@ -1,4 +1,4 @@
-#include "listing/directory_lock.hpp"
+#include "files/directory_lock.hpp"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/output_file.hpp"
+#include "files/output_file.hpp"
 
 namespace fft_tables {
 

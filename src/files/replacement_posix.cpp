@@ -14,8 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "listing/output_file.hpp"
-#include "listing/replacement.hpp"
+#include "files/output_file.hpp"
+#include "files/replacement.hpp"
+#include "files/stream_calls.hpp"
 
 namespace fft_tables {
 

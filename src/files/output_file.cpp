@@ -1,11 +1,12 @@
-#include "listing/output_file.hpp"
+#include "files/output_file.hpp"
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
-#include "listing/replacement.hpp"
-#include "listing/signal_cleanup.hpp"
+#include "files/replacement.hpp"
+#include "files/signal_cleanup.hpp"
+#include "files/stream_calls.hpp"
 
 namespace fft_tables {
 
@@ -40,30 +41,6 @@ bool is_staged_name_of(const char* entry, const char* name) {
 }
 
 }  // namespace
-
-namespace replacement {
-
-bool copy_path(const char* path, char (&out)[path_room]) {
-    const std::size_t length = std::strlen(path);
-    if (length >= sizeof out) {
-        return false;
-    }
-    std::memcpy(out, path, length + 1);
-    return true;
-}
-
-int close_stream(std::FILE* stream) {
-    // fflush and ferror catch what the stream itself still held back; a failed
-    // close can mean the last data never reached the disk.
-    const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
-    return std::fclose(stream) == 0 && flushed ? 0 : EOF;
-}
-
-std::size_t write_stream(const char* bytes, std::size_t size, std::FILE* stream) {
-    return std::fwrite(bytes, 1, size, stream);
-}
-
-}  // namespace replacement
 
 std::optional<staged_file> stage_file(const char* name, const file_system_calls& calls) {
     std::optional<staged_file> file(std::in_place);

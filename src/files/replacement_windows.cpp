@@ -13,8 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "listing/output_file.hpp"
-#include "listing/replacement.hpp"
+#include "files/output_file.hpp"
+#include "files/replacement.hpp"
+#include "files/stream_calls.hpp"
 
 namespace fft_tables {
 

@@ -1,4 +1,4 @@
-#include "listing/signal_cleanup.hpp"
+#include "files/signal_cleanup.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "listing/directory_lock.hpp"
-#include "listing/output_file.hpp"
+#include "files/directory_lock.hpp"
+#include "files/output_file.hpp"
 
 namespace fft_tables {
 

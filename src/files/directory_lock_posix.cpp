@@ -1,4 +1,4 @@
-#include "listing/directory_lock.hpp"
+#include "files/directory_lock.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "listing/output_file.hpp"
-#include "listing/signal_cleanup.hpp"
+#include "files/output_file.hpp"
+#include "files/signal_cleanup.hpp"
 
 namespace fft_tables {
 

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-#include "listing/directory_lock.hpp"
-#include "listing/signal_cleanup.hpp"
+#include "files/directory_lock.hpp"
+#include "files/signal_cleanup.hpp"
 
 namespace fft_tables {
 
