@@ -1,34 +1,58 @@
 #include "driver/run.hpp"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "driver/arguments.hpp"
+#include "files/directory_session.hpp"
 #include "tables/generators.hpp"
 
 namespace fft_tables {
 
 namespace {
 
-struct step {
+// The run's files, one row each in the order they are written: the file,
+// its generator, and the status and fixed messages of its failures.
+struct table_step {
+    const char* name;
     outcome (*generate)(std::int32_t n, int bits, const file_system_calls& calls);
-    report cannot_create;
-    report cannot_write;
+    int status;
+    const char* cannot_create;
+    const char* cannot_write;
 };
 
-// Each generator opens its file only after the one before has been written and
-// put in place; the first failure ends the run with that generator's status,
-// leaving earlier files complete and later ones untouched.
-constexpr step steps[] = {
-    {generate_bit_reversal,
-     {4, "Error - can't create \"bitrev.txt\" file!\n"},
-     {4, "Error - can't write \"bitrev.txt\" file!\n"}},
-    {generate_sine_cosine,
-     {5, "Error - can't create \"sincos.txt\" file!\n"},
-     {5, "Error - can't write \"sincos.txt\" file!\n"}},
-    {generate_windows,
-     {6, "Error - can't create \"windows.txt\" file!\n"},
-     {6, "Error - can't write \"windows.txt\" file!\n"}},
+constexpr table_step steps[] = {
+    {"bitrev.txt", generate_bit_reversal, 4, "Error - can't create \"bitrev.txt\" file!\n",
+     "Error - can't write \"bitrev.txt\" file!\n"},
+    {"sincos.txt", generate_sine_cosine, 5, "Error - can't create \"sincos.txt\" file!\n",
+     "Error - can't write \"sincos.txt\" file!\n"},
+    {"windows.txt", generate_windows, 6, "Error - can't create \"windows.txt\" file!\n",
+     "Error - can't write \"windows.txt\" file!\n"},
 };
+constexpr std::size_t step_count = sizeof steps / sizeof steps[0];
+
+constexpr bool same_text(const char* a, const char* b) {
+    for (; *a != '\0' && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
+// Each row's file is the one its generator writes.
+constexpr bool rows_name_their_generators_files() {
+    if (step_count != table_file_count) {
+        return false;
+    }
+    for (std::size_t i = 0; i < step_count; ++i) {
+        if (!same_text(steps[i].name, table_files[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rows_name_their_generators_files(), "a row of steps names another file than its generator writes");
+
+constexpr const char* step_files[] = {steps[0].name, steps[1].name, steps[2].name};
+static_assert(sizeof step_files / sizeof step_files[0] == step_count);
 
 }  // namespace
 
@@ -38,16 +62,19 @@ report run(int argc, const char* const argv[], const file_system_calls& calls) {
         return checked.result;
     }
     // Runs in one directory take turns, so that whichever takes the lock last
-    // leaves all three of its files: never a mixture of two sizes.
-    const table_directory directory;
-    for (const step& s : steps) {
+    // leaves all three of its files: never a mixture of two sizes. Each
+    // generator opens its file only after the one before has been written
+    // and put in place; the first failure ends the run with that row's
+    // status, leaving earlier files complete and later ones untouched.
+    const directory_session directory(step_files, step_count);
+    for (const table_step& s : steps) {
         switch (s.generate(checked.size->n, checked.size->bits, calls)) {
             case outcome::written:
                 break;
             case outcome::cannot_create:
-                return s.cannot_create;
+                return {s.status, s.cannot_create};
             case outcome::cannot_write:
-                return s.cannot_write;
+                return {s.status, s.cannot_write};
         }
     }
     return all_done;

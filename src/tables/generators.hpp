@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/directory_session.hpp"
 #include "listing/outcome.hpp"
 #include "files/output_file.hpp"
 #include "tables/table_formats.hpp"
@@ -17,12 +16,6 @@ namespace fft_tables {
 inline constexpr const char* table_files[] = {table_file_formats[0].name, table_file_formats[1].name,
                                               table_file_formats[2].name};
 inline constexpr std::size_t table_file_count = sizeof table_files / sizeof table_files[0];
-
-// The directory the tables are written to, held by a run from before its
-// first file to after its last (see directory_session).
-class table_directory {
-    directory_session session_{table_files, table_file_count};
-};
 
 // Each generator writes through `calls`, the platform's own but in tests.
 
