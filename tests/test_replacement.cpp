@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -198,6 +199,72 @@ TEST(ProgramOddNames, DanglingLinkIsRefusedAndNothingIsCreatedThroughIt) {
     EXPECT_TRUE(fs::is_symlink(dir / "windows.txt"));
     EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
 }
+
+// In a sticky directory that others may write to, such as the system's
+// temporary directory, another user's link is never followed, whatever the
+// kernel's protected_symlinks says: its owner could point it at any file the
+// run may write. The run refuses that name, and the link and its target stay
+// as they were; links of the user's own, or of the directory's owner, are
+// followed.
+struct shared_link_case {
+    const char* name;
+    unsigned directory_mode;
+    bool directory_of_nobody;
+    bool link_of_nobody;
+    bool followed;
+};
+
+const shared_link_case shared_link_cases[] = {
+    {"AnotherUsersLinkInAWorldWritableStickyDirectoryIsRefused", 01777, false, true, false},
+    {"AnotherUsersLinkInAGroupWritableStickyDirectoryIsRefused", 01770, false, true, false},
+    {"TheUsersOwnLinkThereIsFollowed", 01777, false, false, true},
+    {"TheDirectoryOwnersLinkThereIsFollowed", 01777, true, true, true},
+    {"AnotherUsersLinkInADirectoryThatIsNotStickyIsFollowed", 0777, false, true, true},
+};
+
+void PrintTo(const shared_link_case& c, std::ostream* out) { *out << c.name; }
+
+class ProgramSharedDirectory : public testing::TestWithParam<shared_link_case> {};
+
+TEST_P(ProgramSharedDirectory, FollowsOnlyTrustedLinks) {
+    const shared_link_case& c = GetParam();
+    if (geteuid() != 0 || !find_nobody()) {
+        GTEST_SKIP() << "needs root, to make a link of another user's";
+    }
+    scratch_directory dir;
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    fs::create_directory(dir / "private");
+    const fs::path secret = dir / "private" / "secret.txt";
+    write_file(secret, "root's own");
+    ASSERT_EQ(chmod(secret.c_str(), 0640), 0);
+    const fs::path link = shared / "sincos.txt";
+    fs::create_symlink(secret, link);
+    if (c.link_of_nobody) {
+        ASSERT_EQ(lchown(link.c_str(), unprivileged_user, unprivileged_group), 0);
+    }
+    if (c.directory_of_nobody) {
+        ASSERT_EQ(chown(shared.c_str(), unprivileged_user, unprivileged_group), 0);
+    }
+    ASSERT_EQ(chmod(shared.c_str(), c.directory_mode), 0);
+    const auto run = run_program({"4"}, shared);
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), secret);
+    if (c.followed) {
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(read_file(secret), complete_files("4")["sincos.txt"]);
+    } else {
+        EXPECT_EQ(run.status, 5);
+        EXPECT_EQ(run.out, "Error - can't create \"sincos.txt\" file!\n");
+        EXPECT_EQ(read_file(secret), "root's own");
+        EXPECT_EQ(read_file(shared / "bitrev.txt"), complete_files("4")["bitrev.txt"]);
+        EXPECT_FALSE(fs::exists(shared / "windows.txt"));
+    }
+    EXPECT_EQ(support::directory_entries(dir / "private"), std::set<std::string>{"secret.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ProgramSharedDirectory, testing::ValuesIn(shared_link_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A replaced file keeps its permission bits; a new one gets what any new file
 // of the process gets, 0666 less the umask.

@@ -93,6 +93,63 @@ void take_access_acl(int fd, const char* target) {
 #endif
 }
 
+// The directory part of `path` ("." for a plain name) into `out`.
+bool directory_of(const char* path, char (&out)[path_room]) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        return replacement::copy_path(".", out);
+    }
+    const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    if (length >= sizeof out) {
+        return false;
+    }
+    std::memcpy(out, path, length);
+    out[length] = '\0';
+    return true;
+}
+
+// A link that another user made in a sticky directory others may write to
+// (world- or group-writable, as the kernel's protected_symlinks rule has it)
+// is never followed, whatever that setting says: its owner could point it at
+// any file this run may write. A link of the user's own, or of the
+// directory's owner, is followed. Every link of a chain is asked.
+bool follows_only_trusted_links(const char* name) {
+    char path[path_room];
+    if (!replacement::copy_path(name, path)) {
+        return false;
+    }
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) {
+            return true;
+        }
+        char directory[path_room];
+        struct stat holder {};
+        if (!directory_of(path, directory) || stat(directory, &holder) != 0) {
+            return false;
+        }
+        const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & (S_IWOTH | S_IWGRP)) != 0;
+        if (shared && link.st_uid != geteuid() && link.st_uid != holder.st_uid) {
+            return false;
+        }
+        char next[path_room];
+        const ssize_t length = readlink(path, next, sizeof next - 1);
+        if (length <= 0) {
+            return false;
+        }
+        next[length] = '\0';
+        if (next[0] == '/' || std::strcmp(directory, ".") == 0) {
+            std::memcpy(path, next, static_cast<std::size_t>(length) + 1);
+        } else {
+            const int written = std::snprintf(path, sizeof path, "%s/%s", directory, next);
+            if (written <= 0 || static_cast<std::size_t>(written) >= sizeof path) {
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 const file_system_calls platform_file_system = {create_new, replacement::write_stream, replacement::close_stream,
@@ -110,6 +167,9 @@ bool find_writable_target(const char* name, char (&target)[path_room]) {
         return errno == ENOENT && copy_path(name, target);
     }
     if (S_ISLNK(status.st_mode)) {
+        if (!follows_only_trusted_links(name)) {
+            return false;
+        }
         // A dangling link fails here, so nothing is ever created through it.
         char* resolved = realpath(name, nullptr);
         const bool copied = resolved != nullptr && copy_path(resolved, target);
