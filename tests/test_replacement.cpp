@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "driver/run.hpp"
+#include "files/directory_lock.hpp"
 #include "support/generated_tables.hpp"
 #include "support/line_ends.hpp"
 #include "support/process.hpp"
@@ -26,6 +28,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #else
@@ -638,6 +641,87 @@ TEST(ProgramOverlapping, InADirectoryThatCannotBeReadRunsStillTakeTurns) {
         expect_one_size(dir.path(), largest, other);
         EXPECT_EQ(support::directory_entries(dir.path()), only_the_tables);
     }
+}
+#endif
+
+// ---------------------------------------------------------------- locks others hold
+
+#ifndef _WIN32
+// The platform's calls, with a wait for a held lock short enough for a test.
+file_system_calls with_short_lock_wait() {
+    file_system_calls calls = platform_file_system;
+    calls.lock_wait_ms = 200;
+    return calls;
+}
+#endif
+
+// A directory's lock that another process holds for longer than a run waits
+// ends the run with the first file's status, and nothing is written.
+TEST(ProgramLockedOut, ALockHeldForLongerThanTheWaitEndsTheRunAndChangesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows lock is a mutex of the directory's identity, held by a live run only";
+#else
+    scratch_directory dir;
+    write_file(dir / "bitrev.txt", "older copy");
+    const file_system_calls calls = with_short_lock_wait();
+    held_lock lock(dir.path(), O_RDONLY);
+    const char* const argv[] = {"fft-tables", "16", nullptr};
+    const report result = support::in_directory(dir.path(), [&] { return run(2, argv, calls); });
+    EXPECT_EQ(result.status, 4);
+    EXPECT_STREQ(result.message, "Error - can't create \"bitrev.txt\" file!\n");
+    EXPECT_EQ(read_file(dir / "bitrev.txt"), "older copy");
+    EXPECT_EQ(support::directory_entries(dir.path()), std::set<std::string>{"bitrev.txt"});
+    lock.release();
+    EXPECT_EQ(support::in_directory(dir.path(), [&] { return run(2, argv, calls); }).status, 0);
+#endif
+}
+
+#ifndef _WIN32
+// In a directory the run may not read, another user's FIFO under the lock
+// file's name is never opened to wait on: the run goes on without the lock,
+// as where none can be had.
+TEST(ProgramLockedOut, AFifoUnderTheLockFilesNameIsNeverWaitedOn) {
+    if (geteuid() != 0 || !find_nobody()) {
+        GTEST_SKIP() << "needs root, to run the program as nobody in a directory it cannot read";
+    }
+    scratch_directory dir;
+    ASSERT_EQ(mkfifo((dir / ".fft-tables.lock").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0733), 0);
+    const program_for_nobody program;
+    unprivileged_extra_group = 0;
+    const auto run = run_program(program.path, {"16"}, dir.path(), become_unprivileged);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / ".fft-tables.lock")));
+    EXPECT_EQ(read_file(dir / "bitrev.txt"), complete_files("16")["bitrev.txt"]);
+}
+
+// Another user's lock on the lock file is waited on for a bounded time only:
+// the lock is then busy. (The program waits a minute; the lock here, made in
+// a child that runs as nobody, is given a fifth of a second.)
+TEST(ProgramLockedOut, AHeldLockFileIsWaitedOnForABoundedTime) {
+    if (geteuid() != 0 || !find_nobody()) {
+        GTEST_SKIP() << "needs root, to lock as nobody in a directory nobody cannot read";
+    }
+    scratch_directory dir;
+    write_file(dir / ".fft-tables.lock", "");
+    ASSERT_EQ(chmod((dir / ".fft-tables.lock").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0733), 0);
+    held_lock lock(dir / ".fft-tables.lock", O_RDONLY);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unprivileged_extra_group = 0;
+        if (chdir(dir.path().c_str()) != 0 || !become_unprivileged()) {
+            _exit(2);
+        }
+        const directory_lock waited(200);
+        _exit(waited.busy() && !waited.held() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lock was not busy: " << status;
 }
 #endif
 

@@ -62,11 +62,16 @@ report run(int argc, const char* const argv[], const file_system_calls& calls) {
         return checked.result;
     }
     // Runs in one directory take turns, so that whichever takes the lock last
-    // leaves all three of its files: never a mixture of two sizes. Each
+    // leaves all three of its files: never a mixture of two sizes. A lock
+    // held by another process for longer than a run waits ends the run as
+    // its first file's failure, with nothing written. Each
     // generator opens its file only after the one before has been written
     // and put in place; the first failure ends the run with that row's
     // status, leaving earlier files complete and later ones untouched.
-    const directory_session directory(step_files, step_count);
+    const directory_session directory(step_files, step_count, calls.lock_wait_ms);
+    if (directory.busy()) {
+        return {steps[0].status, steps[0].cannot_create};
+    }
     for (const table_step& s : steps) {
         switch (s.generate(checked.size->n, checked.size->bits, calls)) {
             case outcome::written:

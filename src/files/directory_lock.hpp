@@ -11,20 +11,24 @@ namespace fft_tables {
 // so that runs in one directory take turns. The system releases it when the
 // process ends, however it ends. A directory the run may write but not read
 // is locked through a hidden lock file instead, removed again when the lock
-// is let go. Where neither can be locked the run goes on without it: each
-// file is still replaced whole.
+// is let go; anything but a regular file under that name is never opened to
+// wait on. Where neither can be locked the run goes on without it: each file
+// is still replaced whole. A lock another process holds is waited on for at
+// most `wait_ms`; after that the lock is busy, and the run gives up.
 class directory_lock {
 public:
-    directory_lock();
+    explicit directory_lock(int wait_ms);
     ~directory_lock();
     directory_lock(const directory_lock&) = delete;
     directory_lock& operator=(const directory_lock&) = delete;
 
     bool held() const;
+    bool busy() const { return busy_; }
 
 private:
     std::intptr_t handle_;
     bool through_file_ = false;
+    bool busy_ = false;
 };
 
 // The name of the lock file, for a directory that cannot be read.

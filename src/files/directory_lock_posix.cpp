@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,28 @@ namespace fft_tables {
 
 namespace {
 
-bool lock_exclusively(int fd) {
-    int result = 0;
-    while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+enum class locking { locked, busy, impossible };
+
+// Takes the lock, waiting until the deadline for another process to let it
+// go: nobody can hold a run up for good.
+locking lock_exclusively(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return locking::locked;
+        }
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        if (error != EWOULDBLOCK) {
+            return locking::impossible;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return locking::busy;
+        }
+        const timespec pause{0, 5 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
     }
-    return result == 0;
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -30,17 +49,26 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 // only the right to write and search it. Its holder removes it before letting
 // go, so a run that waited may hold a file no longer under the name: it then
 // tries again with the file now there.
-int lock_through_file() {
+// Opened without waiting (a FIFO under the name would otherwise hold the run
+// at the open), and used only if it is a regular file: anything else there
+// is treated as a lock that cannot be had.
+int lock_through_file(std::chrono::steady_clock::time_point deadline, bool& busy) {
     for (;;) {
-        const int fd = open(lock_file_name, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0444);
+        const int fd = open(lock_file_name, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0444);
         if (fd < 0) {
             return -1;
         }
-        if (!lock_exclusively(fd)) {
+        struct stat held {};
+        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
             close(fd);
             return -1;
         }
-        struct stat held {};
+        const locking locked = lock_exclusively(fd, deadline);
+        if (locked != locking::locked) {
+            busy = locked == locking::busy;
+            close(fd);
+            return -1;
+        }
         struct stat named {};
         if (fstat(fd, &held) == 0 && lstat(lock_file_name, &named) == 0 && same_file(held, named)) {
             return fd;
@@ -69,9 +97,12 @@ void remove_unless_held(const char* name) {
 
 // flock on the directory itself: no lock file to leave behind, and the lock
 // goes with the descriptor when the process ends.
-directory_lock::directory_lock() : handle_(open(".", O_RDONLY | O_CLOEXEC)) {
+directory_lock::directory_lock(int wait_ms) : handle_(open(".", O_RDONLY | O_CLOEXEC)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
     if (handle_ >= 0) {
-        if (!lock_exclusively(static_cast<int>(handle_))) {
+        const locking locked = lock_exclusively(static_cast<int>(handle_), deadline);
+        if (locked != locking::locked) {
+            busy_ = locked == locking::busy;
             close(static_cast<int>(handle_));
             handle_ = -1;
         }
@@ -82,7 +113,7 @@ directory_lock::directory_lock() : handle_(open(".", O_RDONLY | O_CLOEXEC)) {
     }
     // Signals stay deliverable while the run waits; one that comes before the
     // lock file is noted leaves it to the next run, which takes it over.
-    handle_ = lock_through_file();
+    handle_ = lock_through_file(deadline, busy_);
     through_file_ = handle_ >= 0;
     note_lock_file_held(through_file_);
 }

@@ -13,7 +13,7 @@ namespace fft_tables {
 // A named mutex, which the system releases when its owner ends. Its name is
 // the directory's identity (volume and file index), so that every spelling
 // of a path to it finds the same lock.
-directory_lock::directory_lock() : handle_(0) {
+directory_lock::directory_lock(int wait_ms) : handle_(0) {
     const HANDLE directory =
         CreateFileA(".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -35,9 +35,11 @@ directory_lock::directory_lock() : handle_(0) {
     if (mutex == nullptr) {
         return;
     }
-    // An abandoned mutex, whose owner died, is owned all the same.
-    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    // An abandoned mutex, whose owner died, is owned all the same; one held
+    // for longer than a run waits is busy.
+    const DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(wait_ms));
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        busy_ = waited == WAIT_TIMEOUT;
         CloseHandle(mutex);
         return;
     }

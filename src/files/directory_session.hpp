@@ -13,7 +13,13 @@ namespace fft_tables {
 
 class directory_session {
 public:
-    directory_session(const char* const names[], std::size_t count) { remove_stale_staged_files(lock_, names, count); }
+    directory_session(const char* const names[], std::size_t count, int lock_wait_ms) : lock_(lock_wait_ms) {
+        remove_stale_staged_files(lock_, names, count);
+    }
+
+    // Whether another process held the directory's lock for longer than the
+    // run may wait: the run then writes nothing.
+    bool busy() const { return lock_.busy(); }
 
 private:
     // Before the lock: a signal that comes while the run waits for it ends the

@@ -16,6 +16,9 @@ namespace fft_tables {
 // The longest path a staged file may have, with its terminating zero.
 inline constexpr std::size_t path_room = 4096;
 
+// The longest a run waits for a directory's lock: a minute.
+inline constexpr int default_lock_wait_ms = 60000;
+
 // The calls through which staged files reach the file system, so that a test
 // can pass in calls that fail in turn. `create` makes a new file at a name
 // that it chooses by filling the trailing "XXXXXX" of `path` in place, and
@@ -25,6 +28,11 @@ struct file_system_calls {
     std::size_t (*write)(const char* bytes, std::size_t size, std::FILE* stream);
     int (*close)(std::FILE* stream);
     int (*rename)(const char* from, const char* to);
+    // How long a run waits for a directory's lock that another process
+    // holds before it gives up: bounded, so that nobody can hold a run up
+    // for good, and long enough for the largest run under the slowest
+    // emulator the tests use. Tests shorten it.
+    int lock_wait_ms = default_lock_wait_ms;
 };
 
 // The platform's own calls.
