@@ -65,6 +65,29 @@ TEST(ProgramArgumentsWrap, TwoToThe32Plus16WritesTheTablesFor16) {
     }
 }
 
+// At most 32,767 characters past the white space are read; whatever follows
+// is ignored. The 32,767 characters 0...0169 read as 169, and the 32,768
+// characters 0...0169 as their first 32,767, 0...016: the tables for 16.
+TEST(ProgramArgumentsLimit, TheCharactersPast32767AreIgnored) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows command line holds at most 32,767 characters in all";
+#else
+    scratch_directory dir;
+    const auto read = run_program({std::string(32764, '0') + "169"}, dir.path());
+    EXPECT_EQ(read.status, 3);
+    EXPECT_EQ(read.out, support::power_message);
+    scratch_directory cut;
+    scratch_directory plain;
+    const auto past = run_program({std::string(32765, '0') + "169"}, cut.path());
+    EXPECT_EQ(past.status, 0);
+    EXPECT_EQ(past.out, done);
+    ASSERT_EQ(run_program({"16"}, plain.path()).status, 0);
+    for (const char* name : file_names) {
+        EXPECT_EQ(read_file(cut / name), read_file(plain / name)) << name;
+    }
+#endif
+}
+
 // ---------------------------------------------------------------- exact files
 
 struct exact_case {

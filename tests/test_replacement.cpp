@@ -735,11 +735,25 @@ struct hidden_name_case {
 };
 
 const hidden_name_case hidden_name_cases[] = {
-    {".bitrev.txt.Ab3dE9", true},  {".sincos.txt.000000", true},   {".windows.txt.zzZZ99", true},
-    {".bitrev.txt.Ab3dE", false},  {".bitrev.txt.Ab3dE9~", false}, {".bitrev.txt.Ab-dE9", false},
-    {".bitrev.txt.bak", false},    {".bitrev.txt.Ab3dE9~", false}, {"bitrev.txt.Ab3dE9", false},
-    {".bitrev.txtAb3dE9", false},  {"..bitrev.txt.Ab3dE9", false}, {".other.txt.Ab3dE9", false},
-    {".sincos.txt.Ab3 E9", false}, {".fft-tables.lock", false},    {".windows.txt.Ab3dE9.txt", false},
+    {".bitrev.txt.fft-tables-Ab3dE9", true},
+    {".sincos.txt.fft-tables-000000", true},
+    {".windows.txt.fft-tables-zzZZ99", true},
+    // A run that wrote through a link names its hidden file after the
+    // link's target, whatever that is called.
+    {".s.txt.fft-tables-Ab3dE9", true},
+    {".bitrev.txt.fft-tables-Ab3dE", false},
+    {".bitrev.txt.fft-tables-Ab3dE9~", false},
+    {".bitrev.txt.fft-tables-Ab-dE9", false},
+    {"bitrev.txt.fft-tables-Ab3dE9", false},
+    {"..fft-tables-Ab3dE9", false},
+    {".sincos.txt.fft-tables-Ab3 E9", false},
+    {".windows.txt.fft-tables-Ab3dE9.txt", false},
+    // A user's own names, which no marker shows to be this program's.
+    {".bitrev.txt.backup", false},
+    {".sincos.txt.old123", false},
+    {".bitrev.txt.Ab3dE9", false},
+    {".bitrev.txt.bak", false},
+    {".fft-tables.lock", false},
 };
 
 TEST(ProgramHiddenFiles, ARunSweepsOnlyThisProgramsOwnNames) {
@@ -752,16 +766,41 @@ TEST(ProgramHiddenFiles, ARunSweepsOnlyThisProgramsOwnNames) {
         }
     }
     // Of the program's own pattern, but no regular file.
-    fs::create_directory(dir / ".sincos.txt.dir123");
-    kept.insert(".sincos.txt.dir123");
+    fs::create_directory(dir / ".sincos.txt.fft-tables-dir123");
+    kept.insert(".sincos.txt.fft-tables-dir123");
 #ifndef _WIN32
-    fs::create_symlink("bitrev.txt.Ab3dE9", dir / ".windows.txt.link12");
-    kept.insert(".windows.txt.link12");
+    write_file(dir / "bitrev.txt.Ab3dE9", "someone's file");
+    kept.insert("bitrev.txt.Ab3dE9");
+    fs::create_symlink("bitrev.txt.Ab3dE9", dir / ".windows.txt.fft-tables-link12");
+    kept.insert(".windows.txt.fft-tables-link12");
 #endif
     ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);
     EXPECT_EQ(support::directory_entries(dir.path()), kept);
+#ifndef _WIN32
     EXPECT_EQ(read_file(dir / "bitrev.txt.Ab3dE9"), "someone's file");
+#endif
 }
+
+#ifndef _WIN32
+// Root's run sweeps no other user's file, even one of the program's own
+// pattern, and a user's own of another mode is its own all the same.
+TEST(ProgramHiddenFiles, ARunSweepsOnlyTheUsersOwnFiles) {
+    if (geteuid() != 0 || !find_nobody()) {
+        GTEST_SKIP() << "needs root, to make another user's file";
+    }
+    scratch_directory dir;
+    const fs::path others = dir / ".sincos.txt.fft-tables-Nobody";
+    write_file(others, "nobody's file");
+    ASSERT_EQ(chown(others.c_str(), unprivileged_user, unprivileged_group), 0);
+    ASSERT_EQ(chmod(others.c_str(), 0), 0);
+    write_file(dir / ".bitrev.txt.fft-tables-Roots1", "root's leftover");
+    ASSERT_EQ(chmod((dir / ".bitrev.txt.fft-tables-Roots1").c_str(), 0), 0);
+    ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);
+    std::set<std::string> kept = only_the_tables;
+    kept.insert(".sincos.txt.fft-tables-Nobody");
+    EXPECT_EQ(support::directory_entries(dir.path()), kept);
+}
+#endif
 
 #ifndef _WIN32
 // A run that holds the lock and a hidden file, as a live run does: a second
@@ -770,7 +809,7 @@ TEST(ProgramHiddenFiles, ARunSweepsOnlyThisProgramsOwnNames) {
 // is gone too, the next run sweeps it.
 TEST(ProgramHiddenFiles, ALiveRunsHiddenFileIsNeverRemoved) {
     scratch_directory dir;
-    const fs::path live = dir / ".bitrev.txt.Live01";
+    const fs::path live = dir / ".bitrev.txt.fft-tables-Live01";
     held_lock directory_lock(dir.path(), O_RDONLY);
     held_lock file_lock(live, O_WRONLY | O_CREAT);
     const support::process_id waiting = support::start_program({"16"}, dir.path());

@@ -51,9 +51,6 @@ constexpr bool rows_name_their_generators_files() {
 }
 static_assert(rows_name_their_generators_files(), "a row of steps names another file than its generator writes");
 
-constexpr const char* step_files[] = {steps[0].name, steps[1].name, steps[2].name};
-static_assert(sizeof step_files / sizeof step_files[0] == step_count);
-
 }  // namespace
 
 report run(int argc, const char* const argv[], const file_system_calls& calls) {
@@ -68,7 +65,7 @@ report run(int argc, const char* const argv[], const file_system_calls& calls) {
     // generator opens its file only after the one before has been written
     // and put in place; the first failure ends the run with that row's
     // status, leaving earlier files complete and later ones untouched.
-    const directory_session directory(step_files, step_count, calls.lock_wait_ms);
+    const directory_session directory(calls.lock_wait_ms);
     if (directory.busy()) {
         return {steps[0].status, steps[0].cannot_create};
     }

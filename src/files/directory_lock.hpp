@@ -2,7 +2,6 @@
 // writes, and the holder clears what killed runs left there.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace fft_tables {
@@ -35,11 +34,12 @@ private:
 inline constexpr char lock_file_name[] = ".fft-tables.lock";
 
 // Removes from the current directory the hidden files that earlier runs left
-// behind for these names (a run killed outright cannot remove its own): the
-// names is_staged_name accepts, and only regular files. Only a run holding
-// the lock sweeps, and a hidden file still open in a live run (one writing
-// through a link from another directory, say) is never removed. Nothing is
-// done in a directory that cannot be listed.
-void remove_stale_staged_files(const directory_lock& lock, const char* const names[], std::size_t count);
+// behind (a run killed outright cannot remove its own), whichever file they
+// were to replace: the names is_staged_name accepts, only regular files, and
+// on POSIX systems only the user's own. Only a run holding the lock sweeps,
+// and a hidden file still open in a live run (one writing through a link
+// from another directory, say) is never removed. Nothing is done in a
+// directory that cannot be listed.
+void remove_stale_staged_files(const directory_lock& lock);
 
 }  // namespace fft_tables

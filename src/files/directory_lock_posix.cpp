@@ -77,8 +77,10 @@ int lock_through_file(std::chrono::steady_clock::time_point deadline, bool& busy
     }
 }
 
-// Removes a hidden file unless a live run holds it: the run that made it holds
-// a lock on it until it ends.
+// Removes a hidden file unless a live run holds it, or it is another user's:
+// the run that made it holds a lock on it until it ends, and only the user
+// running made files of its own. Locked, the name must still lead to the
+// file opened.
 void remove_unless_held(const char* name) {
     const int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -86,8 +88,8 @@ void remove_unless_held(const char* name) {
     }
     struct stat opened {};
     struct stat named {};
-    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        lstat(name, &named) == 0 && same_file(opened, named)) {
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name, &named) == 0 && same_file(opened, named)) {
         unlink(name);
     }
     close(fd);
@@ -138,7 +140,7 @@ bool directory_lock::held() const {
 #endif
 }
 
-void remove_stale_staged_files(const directory_lock& lock, const char* const names[], std::size_t count) {
+void remove_stale_staged_files(const directory_lock& lock) {
     if (!lock.held()) {
         return;
     }
@@ -148,7 +150,7 @@ void remove_stale_staged_files(const directory_lock& lock, const char* const nam
     }
     std::vector<std::string> stale;
     while (const dirent* entry = readdir(directory)) {
-        if (is_staged_name(entry->d_name, names, count)) {
+        if (is_staged_name(entry->d_name)) {
             stale.emplace_back(entry->d_name);
         }
     }

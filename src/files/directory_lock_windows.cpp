@@ -58,7 +58,7 @@ bool directory_lock::held() const { return handle_ != 0; }
 
 // A live run's hidden file is open without sharing deletion, so DeleteFile
 // fails on it and only the files of runs that are gone are removed.
-void remove_stale_staged_files(const directory_lock& lock, const char* const names[], std::size_t count) {
+void remove_stale_staged_files(const directory_lock& lock) {
     if (!lock.held()) {
         return;
     }
@@ -71,7 +71,7 @@ void remove_stale_staged_files(const directory_lock& lock, const char* const nam
     do {
         constexpr DWORD not_a_plain_file =
             FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((found.dwFileAttributes & not_a_plain_file) == 0 && is_staged_name(found.cFileName, names, count)) {
+        if ((found.dwFileAttributes & not_a_plain_file) == 0 && is_staged_name(found.cFileName)) {
             stale.emplace_back(found.cFileName);
         }
     } while (FindNextFileA(search, &found));

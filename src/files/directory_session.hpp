@@ -1,10 +1,8 @@
 // Everything a run holds in the directory it writes to, from before its first
 // file to after its last: the ending signals remove a hidden file being
 // written, the directory is locked so that runs take turns, and the lock's
-// holder clears the hidden files that killed runs left for these names.
+// holder clears the hidden files that killed runs left there.
 #pragma once
-
-#include <cstddef>
 
 #include "files/directory_lock.hpp"
 #include "files/signal_cleanup.hpp"
@@ -13,9 +11,7 @@ namespace fft_tables {
 
 class directory_session {
 public:
-    directory_session(const char* const names[], std::size_t count, int lock_wait_ms) : lock_(lock_wait_ms) {
-        remove_stale_staged_files(lock_, names, count);
-    }
+    explicit directory_session(int lock_wait_ms) : lock_(lock_wait_ms) { remove_stale_staged_files(lock_); }
 
     // Whether another process held the directory's lock for longer than the
     // run may wait: the run then writes nothing.

@@ -13,7 +13,8 @@ namespace fft_tables {
 namespace {
 
 // Writes into `out` the hidden name beside `target`: its directory, a dot,
-// its own name, and six characters for create to fill. False if too long.
+// its own name, the marker and six characters for create to fill. False if
+// too long.
 bool hidden_name_beside(const char* target, char (&out)[path_room]) {
     int directory = 0;
     for (int i = 0; target[i] != '\0'; ++i) {
@@ -21,23 +22,9 @@ bool hidden_name_beside(const char* target, char (&out)[path_room]) {
             directory = i + 1;
         }
     }
-    const int length = std::snprintf(out, sizeof out, "%.*s.%s.XXXXXX", directory, target, target + directory);
+    const int length =
+        std::snprintf(out, sizeof out, "%.*s.%s%sXXXXXX", directory, target, target + directory, staged_marker);
     return length > 0 && static_cast<std::size_t>(length) < sizeof out;
-}
-
-bool is_staged_name_of(const char* entry, const char* name) {
-    const std::size_t length = std::strlen(name);
-    if (entry[0] != '.' || std::strncmp(entry + 1, name, length) != 0 || entry[length + 1] != '.') {
-        return false;
-    }
-    const char* suffix = entry + length + 2;
-    for (int i = 0; i < 6; ++i) {
-        const char c = suffix[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
-            return false;
-        }
-    }
-    return suffix[6] == '\0';
 }
 
 }  // namespace
@@ -95,13 +82,20 @@ void discard_staged(staged_file& file) {
     }
 }
 
-bool is_staged_name(const char* entry, const char* const names[], std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (is_staged_name_of(entry, names[i])) {
-            return true;
+bool is_staged_name(const char* entry) {
+    const std::size_t length = std::strlen(entry);
+    const std::size_t marker = std::strlen(staged_marker);
+    // ".", a name of at least one character, the marker, six characters.
+    if (entry[0] != '.' || length < 1 + 1 + marker + 6 ||
+        std::strncmp(entry + length - 6 - marker, staged_marker, marker) != 0) {
+        return false;
+    }
+    for (const char* c = entry + length - 6; *c != '\0'; ++c) {
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z'))) {
+            return false;
         }
     }
-    return false;
+    return true;
 }
 
 }  // namespace fft_tables

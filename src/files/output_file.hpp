@@ -67,8 +67,14 @@ bool commit_staged(staged_file& file);
 // Closes the file if it is open and removes it: the target stays as it was.
 void discard_staged(staged_file& file);
 
-// Whether a directory entry is the hidden file of one of these names, once
-// create has filled it in: ".", the name, "." and six letters or digits.
-bool is_staged_name(const char* entry, const char* const names[], std::size_t count);
+// What only this program puts in the names of its hidden files, so that a
+// sweep never takes a user's own ".sincos.txt.old123" for one.
+inline constexpr char staged_marker[] = ".fft-tables-";
+
+// Whether a directory entry is a hidden file of this program's, once create
+// has filled it in: ".", the name of the file it replaces (whichever that
+// is: a run that wrote through a link names it after the link's target),
+// the marker and six letters or digits.
+bool is_staged_name(const char* entry);
 
 }  // namespace fft_tables
