@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "driver/run.hpp"
 #include "files/directory_lock.hpp"
+#include "support/emulator.hpp"
 #include "support/generated_tables.hpp"
 #include "support/line_ends.hpp"
 #include "support/process.hpp"
@@ -722,6 +724,88 @@ TEST(ProgramLockedOut, AHeldLockFileIsWaitedOnForABoundedTime) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lock was not busy: " << status;
+}
+#endif
+
+// ---------------------------------------------------------------- runs that race
+
+#ifndef _WIN32
+// Runs `count` runs of N = 2 in `directory` through `start`, and the number
+// of them that failed.
+template <typename Start>
+int failed_runs(int count, const fs::path& directory, Start&& start) {
+    int failed = 0;
+    for (int i = 0; i < count; ++i) {
+        failed += support::wait_for_program(start(directory)) == 0 ? 0 : 1;
+    }
+    return failed;
+}
+
+// Runs that write through a link into another directory take no turns with
+// the runs there, whose sweeps must never take a live run's hidden file:
+// it is locked from before it has a name until after its rename.
+TEST(ProgramRaces, RunsThroughALinkAndRunsInItsTargetDirectoryNeverFail) {
+    if (support::emulator_words[0] != nullptr) {
+        GTEST_SKIP() << "the races run natively: under an emulator the same file layer is covered by the fault tests";
+    }
+    scratch_directory dir;
+    fs::create_directory(dir / "x");
+    fs::create_directory(dir / "y");
+    fs::create_symlink(fs::path("..") / "x" / "sincos.txt", dir / "y" / "sincos.txt");
+    ASSERT_EQ(run_program({"2"}, dir / "x").status, 0);
+    auto start = [](const fs::path& directory) { return support::start_program({"2"}, directory); };
+    std::atomic<bool> done{false};
+    std::atomic<int> failed_in_x{0};
+    std::vector<std::thread> loops;
+    for (int loop = 0; loop < 2; ++loop) {
+        loops.emplace_back([&] {
+            while (!done) {
+                failed_in_x += failed_runs(1, dir / "x", start);
+            }
+        });
+    }
+    const int failed_in_y = failed_runs(4000, dir / "y", start);
+    done = true;
+    for (std::thread& loop : loops) {
+        loop.join();
+    }
+    EXPECT_EQ(failed_in_y, 0) << "of 4,000 runs through the link";
+    EXPECT_EQ(failed_in_x, 0) << "runs in the link's target directory";
+    EXPECT_EQ(support::directory_entries(dir / "x"), only_the_tables);
+}
+
+// Root and another user in a directory the other may write but not read
+// take different locks, so their runs overlap; root's sweep never takes the
+// other's files, and neither run fails.
+TEST(ProgramRaces, RootAndAnotherUserInOneDirectoryNeverFail) {
+    if (support::emulator_words[0] != nullptr) {
+        GTEST_SKIP() << "the races run natively: under an emulator the same file layer is covered by the fault tests";
+    }
+    if (geteuid() != 0 || !find_nobody()) {
+        GTEST_SKIP() << "needs root, to run the program as nobody beside root";
+    }
+    scratch_directory dir;
+    const program_for_nobody program;
+    unprivileged_extra_group = 0;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(run_program(program.path, {"2"}, dir.path(), become_unprivileged).status, 0);
+    for (const char* name : file_names) {
+        ASSERT_EQ(chmod((dir / name).c_str(), 0666), 0);
+    }
+    ASSERT_EQ(chmod(dir.path().c_str(), 0733), 0);
+    std::atomic<int> failed_as_nobody{0};
+    std::thread nobody([&] {
+        failed_as_nobody = failed_runs(1500, dir.path(), [&](const fs::path& directory) {
+            return support::start_program(program.path, {"2"}, directory, become_unprivileged);
+        });
+    });
+    const int failed_as_root = failed_runs(
+        1500, dir.path(), [](const fs::path& directory) { return support::start_program({"2"}, directory); });
+    nobody.join();
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(failed_as_root, 0) << "of 1,500 runs as root";
+    EXPECT_EQ(failed_as_nobody, 0) << "of 1,500 runs as nobody";
+    EXPECT_EQ(support::directory_entries(dir.path()), only_the_tables);
 }
 #endif
 

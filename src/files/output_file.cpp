@@ -1,5 +1,6 @@
 #include "files/output_file.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -55,6 +56,7 @@ bool write_staged(staged_file& file, const char* bytes, std::size_t size) {
 }
 
 bool commit_staged(staged_file& file) {
+    const std::intptr_t kept = replacement::keep_alive(file.stream);
     const bool closed = file.calls->close(file.stream) == 0;
     file.stream = nullptr;
     if (closed) {
@@ -62,10 +64,12 @@ bool commit_staged(staged_file& file) {
         if (file.calls->rename(file.temporary, file.target) == 0) {
             forget_pending_file();
             file.temporary[0] = '\0';
+            replacement::let_go(kept);
             return true;
         }
     }
     discard_staged(file);
+    replacement::let_go(kept);
     return false;
 }
 

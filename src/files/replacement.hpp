@@ -3,6 +3,9 @@
 // Windows, the file layer's own, never called from outside it.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+
 #include "files/output_file.hpp"
 
 namespace fft_tables::replacement {
@@ -13,6 +16,13 @@ bool is_separator(char c);
 // Writes into `target` the file a name stands for: itself, or the final
 // target of a link. False if it cannot be written.
 bool find_writable_target(const char* name, char (&target)[path_room]);
+
+// Keeps what shows a live run's hidden file to be alive (on POSIX systems
+// its lock) beyond the stream's close, until let_go: the file is closed
+// before it is renamed, and a sweep must not take it in between. A handle,
+// or -1 where there is nothing to keep.
+std::intptr_t keep_alive(std::FILE* stream);
+void let_go(std::intptr_t kept);
 
 // Gives the new file at `temporary`, open as `stream`, what made the file at
 // `target` usable, or for a new name what any new file gets. False if the

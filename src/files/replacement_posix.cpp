@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/random.h>
 #include <sys/xattr.h>
 #endif
 
@@ -22,15 +23,64 @@ namespace fft_tables {
 
 namespace {
 
-std::FILE* create_new(char* path) {
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        return nullptr;
+#if defined(__linux__) && defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
+// On Linux the file is made without a name, locked, and only then linked
+// under its hidden name, so that no sweep ever finds it unlocked. -1 where
+// the file system or /proc cannot (the caller then uses mkstemp).
+int create_locked(char* path) {
+    char directory[path_room];
+    const char* slash = std::strrchr(path, '/');
+    const std::size_t length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+    if (length >= sizeof directory) {
+        return -1;
     }
-    // Held until the process ends, so that a later run's sweep can tell this
-    // file from one whose run is gone. A file system without locks leaves it
-    // unheld; the sweep then only ever runs where the directory is locked.
+    std::memcpy(directory, path, length);
+    std::strcpy(directory + length, ".");
+    const int fd = open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return -1;
+    }
     flock(fd, LOCK_EX | LOCK_NB);
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    char* const suffix = path + std::strlen(path) - 6;
+    static const char letters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+            break;
+        }
+        for (int i = 0; i < 6; ++i) {
+            suffix[i] = letters[random[i] % (sizeof letters - 1)];
+        }
+        if (linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) {
+            return fd;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    std::memcpy(suffix, "XXXXXX", 6);
+    close(fd);
+    return -1;
+}
+#else
+int create_locked(char*) { return -1; }
+#endif
+
+std::FILE* create_new(char* path) {
+    int fd = create_locked(path);
+    if (fd < 0) {
+        fd = mkstemp(path);
+        if (fd < 0) {
+            return nullptr;
+        }
+        // Held until the process ends, so that a later run's sweep can tell
+        // this file from one whose run is gone. A file system without locks
+        // leaves it unheld; the sweep then only ever runs where the directory
+        // is locked.
+        flock(fd, LOCK_EX | LOCK_NB);
+    }
     std::FILE* stream = fdopen(fd, "w");
     if (stream == nullptr) {
         close(fd);
@@ -49,7 +99,12 @@ int replace(const char* from, const char* to) {
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
         struct stat old {};
-        if (lstat(from, &old) == 0 && S_ISREG(old.st_mode)) {
+        if (lstat(from, &old) != 0) {
+            // The old file, unlocked under the hidden name, was swept away
+            // meanwhile: the new one is in place all the same.
+            return errno == ENOENT ? 0 : -1;
+        }
+        if (S_ISREG(old.st_mode)) {
             unlink(from);
             return 0;
         }
@@ -158,6 +213,16 @@ const file_system_calls platform_file_system = {create_new, replacement::write_s
 namespace replacement {
 
 bool is_separator(char c) { return c == '/'; }
+
+// A second descriptor of the open file holds its lock after the stream is
+// closed.
+std::intptr_t keep_alive(std::FILE* stream) { return fcntl(fileno(stream), F_DUPFD_CLOEXEC, 0); }
+
+void let_go(std::intptr_t kept) {
+    if (kept >= 0) {
+        close(static_cast<int>(kept));
+    }
+}
 
 // Only a regular file counts: a FIFO would block the run, and a directory or
 // device cannot be replaced by a table.

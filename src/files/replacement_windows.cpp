@@ -59,6 +59,11 @@ namespace replacement {
 
 bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
+// A live run's hidden file is known by being open without sharing deletion,
+// which a second handle could not keep without stopping the rename too.
+std::intptr_t keep_alive(std::FILE*) { return -1; }
+void let_go(std::intptr_t) {}
+
 bool find_writable_target(const char* name, char (&target)[path_room]) {
     DWORD attributes = GetFileAttributesA(name);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
