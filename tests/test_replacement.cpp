@@ -375,6 +375,25 @@ TEST(ProgramReplacedFileKeeps, OwnerGroupBitsAndAclAsRoot) {
     EXPECT_EQ(read_file(dir / "sincos.txt"), complete_files("64").at("sincos.txt"));
 }
 
+// A directory's default ACL, which a new file in it takes, never reaches a
+// replaced file that had no ACL: user 4321 could not write the old
+// bitrev.txt and cannot write the new one.
+TEST(ProgramReplacedFileKeeps, NoAclWhereTheOldFileHadNone) {
+    scratch_directory dir;
+    write_file(dir / "bitrev.txt", "older copy");
+    ASSERT_EQ(chmod((dir / "bitrev.txt").c_str(), 0664), 0);
+    const std::string default_acl = acl_letting_write(4321);
+    if (setxattr(dir.path().c_str(), "system.posix_acl_default", default_acl.data(), default_acl.size(), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no ACL";
+    }
+    ASSERT_EQ(run_program({"16"}, dir.path()).status, 0);
+    const kept_state after = state_of(dir / "bitrev.txt");
+    EXPECT_EQ(after.acl, "") << "the directory's default ACL reached the replaced file";
+    EXPECT_EQ(after.mode, 0664u);
+    EXPECT_EQ(read_file(dir / "bitrev.txt"), complete_files("16").at("bitrev.txt"));
+    EXPECT_NE(acl_of(dir / "sincos.txt"), "") << "a new file takes the default ACL, as any new file does";
+}
+
 // The case of a file shared through its ACL: nobody may write root's file,
 // and the new file, now nobody's, keeps the ACL, the bits and the group,
 // which nobody belongs to.

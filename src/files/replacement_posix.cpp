@@ -130,10 +130,20 @@ bool take_owner(int fd, const struct stat& old) {
 // The replaced file's access ACL, the one extended attribute worth keeping: it
 // can be what lets its users write it at all. Where it cannot be read or set
 // (a file system without ACLs) the new file has the old permission bits only.
-void take_access_acl(int fd, const char* target) {
+// Where the old file had none, neither has the new one, whatever the
+// directory's default ACL gave it: a replacement never lets anyone write a
+// table they could not write before. The mode is set again once such an ACL
+// is gone, as its mask stood for the group's bits.
+void take_access_acl(int fd, const char* target, mode_t mode) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
     static const char attribute[] = "system.posix_acl_access";
     const ssize_t size = getxattr(target, attribute, nullptr, 0);
+    if (size < 0 && errno == ENODATA) {
+        if (fremovexattr(fd, attribute) == 0) {
+            fchmod(fd, mode);
+        }
+        return;
+    }
     if (size <= 0) {
         return;
     }
@@ -145,6 +155,7 @@ void take_access_acl(int fd, const char* target) {
 #else
     (void)fd;
     (void)target;
+    (void)mode;
 #endif
 }
 
@@ -262,7 +273,7 @@ bool take_permissions(std::FILE* stream, const char* target, const char*) {
         if (fchmod(fd, status.st_mode & 0777) != 0) {
             return false;
         }
-        take_access_acl(fd, target);
+        take_access_acl(fd, target, status.st_mode & 0777);
         return true;
     }
 #ifdef __EMSCRIPTEN__
