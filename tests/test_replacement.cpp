@@ -25,9 +25,11 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -270,6 +272,48 @@ TEST_P(ProgramSharedDirectory, FollowsOnlyTrustedLinks) {
 
 INSTANTIATE_TEST_SUITE_P(Links, ProgramSharedDirectory, testing::ValuesIn(shared_link_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// In an append-only directory (chattr +a) no file could be renamed over a
+// table, nor a hidden file removed again: the run makes nothing there.
+class append_only {
+public:
+    explicit append_only(const fs::path& directory) : fd_(open(directory.c_str(), O_RDONLY | O_DIRECTORY)) {
+        int flags = 0;
+        set_ = fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 &&
+               ioctl(fd_, FS_IOC_SETFLAGS, &(flags |= FS_APPEND_FL)) == 0;
+    }
+    ~append_only() {
+        int flags = 0;
+        if (set_ && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_APPEND_FL;
+            ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    append_only(const append_only&) = delete;
+    append_only& operator=(const append_only&) = delete;
+    bool set() const { return set_; }
+
+private:
+    int fd_;
+    bool set_ = false;
+};
+
+TEST(ProgramOddNames, AnAppendOnlyDirectoryIsRefusedAndLeftAsItWas) {
+    scratch_directory dir;
+    write_file(dir / "bitrev.txt", "older copy");
+    const append_only flag(dir.path());
+    if (!flag.set()) {
+        GTEST_SKIP() << "chattr +a was refused here (it needs CAP_LINUX_IMMUTABLE and a file system that has it)";
+    }
+    const auto run = run_program({"16"}, dir.path());
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.out, "Error - can't create \"bitrev.txt\" file!\n");
+    EXPECT_EQ(support::directory_entries(dir.path()), std::set<std::string>{"bitrev.txt"});
+    EXPECT_EQ(read_file(dir / "bitrev.txt"), "older copy");
+}
 
 // A replaced file keeps its permission bits; a new one gets what any new file
 // of the process gets, 0666 less the umask.

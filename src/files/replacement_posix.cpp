@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
 #endif
@@ -159,6 +161,25 @@ void take_access_acl(int fd, const char* target, mode_t mode) {
 #endif
 }
 
+// Whether files can be removed and renamed in the directory: in an
+// append-only one (chattr +a) a hidden file, once made, could never be
+// renamed over its target nor removed again, so nothing is made there.
+bool allows_renames(const char* directory) {
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS) && !defined(__EMSCRIPTEN__)
+    const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return true;  // a directory that cannot be read: let the rename speak
+    }
+    int flags = 0;
+    const bool known = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    close(fd);
+    return !known || (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) == 0;
+#else
+    (void)directory;
+    return true;
+#endif
+}
+
 // The directory part of `path` ("." for a plain name) into `out`.
 bool directory_of(const char* path, char (&out)[path_room]) {
     const char* slash = std::strrchr(path, '/');
@@ -240,7 +261,9 @@ void let_go(std::intptr_t kept) {
 bool find_writable_target(const char* name, char (&target)[path_room]) {
     struct stat status {};
     if (lstat(name, &status) != 0) {
-        return errno == ENOENT && copy_path(name, target);
+        char directory[path_room];
+        return errno == ENOENT && copy_path(name, target) && directory_of(target, directory) &&
+               allows_renames(directory);
     }
     if (S_ISLNK(status.st_mode)) {
         if (!follows_only_trusted_links(name)) {
@@ -258,7 +281,9 @@ bool find_writable_target(const char* name, char (&target)[path_room]) {
     }
     // Renaming needs no right to the old file itself, so the right to write it
     // is asked for explicitly: a read-only table stays refused.
-    return S_ISREG(status.st_mode) && access(target, W_OK) == 0;
+    char directory[path_room];
+    return S_ISREG(status.st_mode) && access(target, W_OK) == 0 && directory_of(target, directory) &&
+           allows_renames(directory);
 }
 
 // What made the replaced file usable: its owner and group where the process
