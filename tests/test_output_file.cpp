@@ -5,12 +5,19 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "driver/run.hpp"
+#include "files/output_file.hpp"
 #include "support/failing_file_system.hpp"
 #include "support/generated_tables.hpp"
 #include "support/scratch.hpp"
@@ -130,6 +137,30 @@ TEST(NewFiles, AreReadableAndWritableByTheirOwner) {
         EXPECT_NE(bits & fs::perms::owner_write, fs::perms::none) << name;
     }
 }
+
+#ifdef _WIN32
+// A hidden file is hidden on Windows too, so that one a stopped run leaves
+// does not show in Explorer, and the table that takes its name is not.
+// (Wine shows every name that begins with a dot as hidden by itself, so
+// there only the second half tells.)
+TEST(HiddenFiles, AreHiddenAndTheTablesAreNot) {
+    scratch_directory dir;
+    // The hidden file's attributes while it is written, and the table's.
+    const auto attributes = in_directory(dir.path(), [] {
+        std::optional<staged_file> staged = stage_file("bitrev.txt");
+        if (!staged) {
+            return std::pair<DWORD, DWORD>{INVALID_FILE_ATTRIBUTES, INVALID_FILE_ATTRIBUTES};
+        }
+        const DWORD hidden = GetFileAttributesA(staged->temporary);
+        const bool done = write_staged(*staged, "x", 1) && commit_staged(*staged);
+        return std::pair<DWORD, DWORD>{hidden, done ? GetFileAttributesA("bitrev.txt") : INVALID_FILE_ATTRIBUTES};
+    });
+    ASSERT_NE(attributes.first, INVALID_FILE_ATTRIBUTES);
+    ASSERT_NE(attributes.second, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes.first & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(attributes.second & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+#endif
 
 }  // namespace
 }  // namespace fft_tables

@@ -34,6 +34,12 @@ std::FILE* create_new(char* path) {
         }
         const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         if (fd >= 0) {
+            // Hidden, as its name says, so that one a stopped run leaves
+            // does not show in Explorer.
+            const DWORD attributes = GetFileAttributesA(path);
+            if (attributes != INVALID_FILE_ATTRIBUTES) {
+                SetFileAttributesA(path, attributes | FILE_ATTRIBUTE_HIDDEN);
+            }
             std::FILE* stream = _fdopen(fd, "wt");
             if (stream == nullptr) {
                 _close(fd);
@@ -48,7 +54,18 @@ std::FILE* create_new(char* path) {
     return nullptr;
 }
 
-int replace(const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : -1; }
+// MoveFileEx carries the hidden file's attributes over: the table under its
+// own name is shown again.
+int replace(const char* from, const char* to) {
+    if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) {
+        return -1;
+    }
+    const DWORD attributes = GetFileAttributesA(to);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
+        SetFileAttributesA(to, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    }
+    return 0;
+}
 
 }  // namespace
 
