@@ -19,8 +19,11 @@ endfunction()
 
 fft_tables_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
 # A Windows user's guide in plain text; the repository's README is Markdown
-# with links into a source tree.
-fft_tables_windows_text(${PROJECT_SOURCE_DIR}/doc/windows-readme.txt README.txt)
+# with links into a source tree. It names the folder the ZIP unpacks to.
+set(CPACK_SYSTEM_NAME win32)
+set(FFT_TABLES_ZIP_FOLDER ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+configure_file(${PROJECT_SOURCE_DIR}/doc/windows-readme.txt ${PROJECT_BINARY_DIR}/windows-readme.txt @ONLY)
+fft_tables_windows_text(${PROJECT_BINARY_DIR}/windows-readme.txt README.txt)
 
 # The manual page rendered by groff as plain text: no overstriking for bold or
 # underline, which Notepad would show as stray characters.
@@ -33,6 +36,5 @@ endif()
 add_custom_target(fft_tables_windows_texts ALL DEPENDS ${texts})
 install(FILES ${texts} DESTINATION .)
 
-set(CPACK_SYSTEM_NAME win32)
 set(CPACK_GENERATOR ZIP)
 include(CPack)

@@ -61,8 +61,27 @@ endif()
 if(NOT readme MATCHES "double-clicking")
     message(FATAL_ERROR "README.txt does not say to run the program from the command prompt:\n${readme}")
 endif()
-if(NOT readme MATCHES "fft-tables.exe 256" OR readme MATCHES "\\]\\(")
+if(NOT readme MATCHES "fft-tables.exe\" 256" OR readme MATCHES "\\]\\(")
     message(FATAL_ERROR "README.txt is not the plain-text guide:\n${readme}")
+endif()
+# It names the folder the ZIP unpacks to, in its examples too, and what
+# Explorer's Extract All makes of it; it gives PowerShell's forms wherever it
+# offers PowerShell, and says how to put the folder on PATH.
+get_filename_component(folder_name "${folder}" NAME)
+string(FIND "${readme}" "\\${folder_name}\\${folder_name}\\fft-tables.exe\" 256" full_path)
+if(full_path EQUAL -1 OR NOT readme MATCHES "Extract All")
+    message(FATAL_ERROR "README.txt does not name the folder ${folder_name} as Extract All makes it:\n${readme}")
+endif()
+if(NOT readme MATCHES "PowerShell" OR NOT readme MATCHES "& \"C:" OR NOT readme MATCHES "\\$LASTEXITCODE"
+   OR NOT readme MATCHES "%ERRORLEVEL%")
+    message(FATAL_ERROR "README.txt offers PowerShell without its forms:\n${readme}")
+endif()
+if(NOT readme MATCHES "on PATH" OR NOT readme MATCHES "\\$env:Path")
+    message(FATAL_ERROR "README.txt does not say how to put the folder on PATH:\n${readme}")
+endif()
+# The manual's example runs the program by name: it says what that assumes.
+if(NOT manual MATCHES "fft-tables.exe 256" OR NOT manual MATCHES "on PATH")
+    message(FATAL_ERROR "MANUAL.txt's example does not say it assumes the folder on PATH:\n${manual}")
 endif()
 
 execute_process(COMMAND ${EMULATOR} "${folder}/fft-tables.exe" 8 WORKING_DIRECTORY "${WORK}/run"
