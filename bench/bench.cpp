@@ -9,7 +9,10 @@
 // (at least 5, default 9), once writing new files and once replacing those of
 // the run before, and prints the medians of the pair ratios, the program's
 // peak resident memory, and, for smaller N, the time per output byte relative
-// to that at N = 1048576, to show the time grows linearly with N.
+// to that at N = 1048576, to show the time grows linearly with N; and, for
+// N = 2 to 2048, the program against a plain C program that writes the same
+// bytes with stdio and libm (baseline.c), as the ratio of medians of
+// interleaved runs.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -163,6 +166,34 @@ int main(int argc, char* argv[]) {
     for (const row& r : rows) {
         std::printf("  N = %7s  %9.0f bytes  median %.4f s  %5.0f MB/s  %.2f\n", r.n, r.bytes, r.time,
                     r.bytes / r.time / 1e6, (r.time - fixed) / r.bytes / per_byte_largest);
+    }
+
+    // A small run against the plain C program that writes the same bytes
+    // with stdio and libm: there the cost is the start of a process, the
+    // loader's work above all, and the target is at most 1.10 times the C
+    // program's time.
+    const std::string baseline = (here / "fft-tables-baseline").string();
+    const fs::path baseline_dir = work / "baseline";
+    fs::create_directories(baseline_dir);
+    std::printf(
+        "small runs against a plain C program (stdio, libm, double), %d interleaved pairs each, replacing "
+        "the files:\n",
+        4 * pairs + 1);
+    for (const char* n : {"2", "16", "256", "2048"}) {
+        std::vector<double> ours_times;
+        std::vector<double> c_times;
+        for (int pair = 0; pair < 4 * pairs + 1; ++pair) {
+            if (pair % 2 == 0) {
+                ours_times.push_back(run_in(program_dir, {program, n}, false).seconds);
+                c_times.push_back(run_in(baseline_dir, {baseline, n}, false).seconds);
+            } else {
+                c_times.push_back(run_in(baseline_dir, {baseline, n}, false).seconds);
+                ours_times.push_back(run_in(program_dir, {program, n}, false).seconds);
+            }
+        }
+        const double ours = median(ours_times);
+        const double c = median(c_times);
+        std::printf("  N = %5s  fft-tables %.5f s  C %.5f s  ratio %.2f (target <= 1.10)\n", n, ours, c, ours / c);
     }
     fs::remove_all(work);
     return 0;

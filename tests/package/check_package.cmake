@@ -42,11 +42,12 @@ foreach(path IN LISTS paths)
         message(FATAL_ERROR "the README gives ${path}, which the package lacks:\n${contents}")
     endif()
 endforeach()
-# The libraries the program links, each with the least version it needs.
+# The libraries the program links, each with the least version it needs:
+# the C library, and not the C++ runtime, which is in the program.
 execute_process(COMMAND dpkg-deb -f ${packages} Depends RESULT_VARIABLE result OUTPUT_VARIABLE depends
                 ERROR_VARIABLE depends)
-if(NOT result EQUAL 0 OR NOT depends MATCHES "libc6" OR NOT depends MATCHES "libstdc\\+\\+6")
-    message(FATAL_ERROR "the package's Depends lack the C or C++ library: ${depends}")
+if(NOT result EQUAL 0 OR NOT depends MATCHES "libc6" OR depends MATCHES "libstdc\\+\\+6|libgcc")
+    message(FATAL_ERROR "the package's Depends are not the C library alone: ${depends}")
 endif()
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS AND NOT depends MATCHES "libc6 \\(>= [0-9.]+\\)")
