@@ -9,9 +9,9 @@
 #include <optional>
 #include <string_view>
 
+#include "files/output_file.hpp"
 #include "listing/layout.hpp"
 #include "listing/outcome.hpp"
-#include "files/output_file.hpp"
 
 namespace fft_tables {
 

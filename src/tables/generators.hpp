@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "listing/outcome.hpp"
 #include "files/output_file.hpp"
+#include "listing/outcome.hpp"
 #include "tables/table_formats.hpp"
 
 namespace fft_tables {
