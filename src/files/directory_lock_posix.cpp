@@ -38,7 +38,7 @@ locking lock_exclusively(int fd, std::chrono::steady_clock::time_point deadline)
         if (std::chrono::steady_clock::now() >= deadline) {
             return locking::busy;
         }
-        const timespec pause{0, 5 * 1000 * 1000};
+        const timespec pause{0, 5'000'000L};  // 5 ms
         nanosleep(&pause, nullptr);
     }
 }

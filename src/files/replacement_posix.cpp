@@ -33,11 +33,12 @@ int create_locked(char* path) {
     char directory[path_room];
     const char* slash = std::strrchr(path, '/');
     const std::size_t length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
-    if (length >= sizeof directory) {
+    if (length + 2 > sizeof directory) {
         return -1;
     }
     std::memcpy(directory, path, length);
-    std::strcpy(directory + length, ".");
+    directory[length] = '.';
+    directory[length + 1] = '\0';
     const int fd = open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) {
         return -1;
@@ -62,7 +63,9 @@ int create_locked(char* path) {
             break;
         }
     }
-    std::memcpy(suffix, "XXXXXX", 6);
+    for (int i = 0; i < 6; ++i) {
+        suffix[i] = 'X';  // for mkstemp, which fills them in again
+    }
     close(fd);
     return -1;
 }
