@@ -7,13 +7,7 @@
 # nothing.
 cmake_minimum_required(VERSION 3.25)
 
-function(run output_variable)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
-    endif()
-    set(${output_variable} "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 set(prefix "${WORK}/prefix")
 set(firmware "${WORK}/firmware")
