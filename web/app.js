@@ -52,7 +52,9 @@ const describe = (n, crlf) => `N = ${Number(n).toLocaleString("en")}, ${crlf ? "
 // A worker is not started for a page opened from a file: say so, in words.
 const fromFile = location.protocol === "file:";
 if (fromFile) {
-    document.getElementById("folder").textContent = decodeURIComponent(location.pathname.replace(/\/[^/]*$/, "")) || "/";
+    // In single quotes, as a shell takes a folder with spaces.
+    const folder = decodeURIComponent(location.pathname.replace(/\/[^/]*$/, "")) || "/";
+    document.getElementById("folder").textContent = `'${folder.replace(/'/g, "'\\''")}'`;
     document.getElementById("served").hidden = false;
 }
 
@@ -92,10 +94,14 @@ form.addEventListener("change", () => {
     const hadFiles = !downloads.hidden;
     withdraw();
     stopWorking();
-    if (hadFiles || message.dataset.state === "working") {
-        message.textContent = `The settings changed: Generate makes the files for ${describe(select.value, lineEnds() === "crlf")}.\n`;
+    // Whatever the message said was about the settings before: it speaks of
+    // these now, and a screen reader is told that the files went.
+    const settings = describe(select.value, lineEnds() === "crlf");
+    if (message.textContent !== "") {
+        message.textContent = `The settings changed: Generate makes the files for ${settings}.\n`;
         message.dataset.state = "idle";
     }
+    if (hadFiles) announce.textContent = `The files were withdrawn: Generate makes the files for ${settings}.`;
 });
 
 let clock = null;
@@ -116,7 +122,10 @@ function generate(n, crlf) {
         stopWorking();
         message.textContent = text;
         message.dataset.state = status === 0 ? "done" : "error";
-        announce.textContent = status === 0 ? `Done: the files for ${settings} are offered below.` : `Failed: ${text}`;
+        // The focus goes to what says the outcome, the files' heading or the
+        // message, which is read out there: an announcement too would say it
+        // twice.
+        announce.textContent = "";
         (status === 0 ? downloadsHeading : message).focus();
         return { status, message: text, seconds: (performance.now() - started) / 1000 };
     };
@@ -197,7 +206,10 @@ function plot(canvas, { xRange, yRange, xLabel, yLabel, series, lines = [] }) {
     const style = getComputedStyle(document.documentElement);
     const colour = (name) => style.getPropertyValue(`--${name}`).trim();
     const narrow = width < 500;
-    const left = 48, right = narrow ? 8 : 118, top = 12, bottom = narrow ? 62 + 16 * Math.ceil(series.length / 2) : 44;
+    // On a narrow screen the legend goes under the frame, two names a row,
+    // and the frame ends just above it.
+    const legendRows = Math.ceil(series.length / 2);
+    const left = 48, right = narrow ? 8 : 118, top = 12, bottom = narrow ? 38 + 16 * legendRows : 44;
     const x = (v) => left + ((v - xRange[0]) / (xRange[1] - xRange[0])) * (width - left - right);
     const y = (v) => top + (1 - (v - yRange[0]) / (yRange[1] - yRange[0])) * (height - top - bottom);
     g.clearRect(0, 0, width, height);
@@ -259,14 +271,20 @@ function plot(canvas, { xRange, yRange, xLabel, yLabel, series, lines = [] }) {
         g.fillStyle = colour(s.name.toLowerCase());
         const label = s.same ? `${s.name} (= ${s.same})` : s.name;
         if (narrow) {
-            g.fillText(label, left + (i % 2) * (width - left) / 2, height - bottom + 48 + 16 * Math.floor(i / 2));
+            g.fillText(label, left + (i % 2) * (width - left) / 2, height - bottom + 46 + 16 * Math.floor(i / 2));
         } else {
             g.fillText(label, width - right + 10, top + 16 + 18 * i);
         }
     });
-    if (!narrow) {
-        for (const line of lines) {
-            g.fillStyle = colour(line.name.toLowerCase());
+    // The published sidelobes' levels: beside the frame, or on a narrow
+    // screen inside it, at its right edge, just above each dashed line.
+    g.textAlign = narrow ? "right" : "left";
+    canvas.dataset.lineLabels = String(lines.length);
+    for (const line of lines) {
+        g.fillStyle = colour(line.name.toLowerCase());
+        if (narrow) {
+            g.fillText(`${line.y} dB`, width - right - 4, y(line.y) - 3);
+        } else {
             g.fillText(`${line.y} dB`, width - right + 10, y(line.y) + 4);
         }
     }

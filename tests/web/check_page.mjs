@@ -24,6 +24,7 @@ import fs from "node:fs";
 import http from "node:http";
 import { createRequire } from "node:module";
 import path from "node:path";
+import zlib from "node:zlib";
 
 const options = {};
 for (let i = 2; i < process.argv.length; i++) {
@@ -87,11 +88,12 @@ function program(argument) {
 
 const withCrLf = (bytes) => Buffer.from(bytes.toString("latin1").replace(/\n/g, "\r\n"), "latin1");
 
-// The stored entries of a ZIP archive, by name.
+// The entries of a ZIP archive, by name, inflated; each knows its method.
 function unzip(bytes) {
     const entries = {};
     let at = 0;
     while (bytes.readUInt32LE(at) === 0x04034b50) {
+        const method = bytes.readUInt16LE(at + 8);
         const time = bytes.readUInt16LE(at + 10);
         const date = bytes.readUInt16LE(at + 12);
         const size = bytes.readUInt32LE(at + 18);
@@ -99,7 +101,9 @@ function unzip(bytes) {
         const extraLength = bytes.readUInt16LE(at + 28);
         const name = bytes.subarray(at + 30, at + 30 + nameLength).toString();
         const start = at + 30 + nameLength + extraLength;
-        entries[name] = bytes.subarray(start, start + size);
+        const data = bytes.subarray(start, start + size);
+        entries[name] = method === 8 ? zlib.inflateRawSync(data) : data;
+        entries[name].method = method;
         entries[name].made = new Date((date >> 9) + 1980, ((date >> 5) & 15) - 1, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2);
         at = start + size;
     }
@@ -229,8 +233,9 @@ try {
         });
         await generateFromForm(1024, false);
         await page.waitForFunction(() => document.getElementById("pictures").dataset.drawn === "1024", { timeout: 600000 });
-        const announced = await page.evaluate(() => window.announced);
-        check(announced.length === 2 && /^Generating/.test(announced[0]) && /^Done/.test(announced[1]), `one run announces ${JSON.stringify(announced)}`);
+        // Its start, once; its end is read where the focus goes, and only there.
+        const announced = (await page.evaluate(() => window.announced)).filter((text) => text !== "");
+        check(announced.length === 1 && /^Generating/.test(announced[0]), `one run announces ${JSON.stringify(announced)}`);
         const focused = await page.evaluate(() => document.activeElement.id);
         check(focused === "downloads-heading", `after a run the focus is on ${JSON.stringify(focused)}`);
         const { rows, figures } = await page.evaluate(() => ({
@@ -255,6 +260,17 @@ try {
         }));
         check(withdrawn.hidden && withdrawn.links === 0, `after N changes, files are still offered: ${JSON.stringify(withdrawn)}`);
         check(withdrawn.address === "?n=2048&ends=lf", `the address says ${withdrawn.address}`);
+        // The message and a live region say so, for the settings as they
+        // stand, however many changes follow.
+        const said = async () => page.evaluate(() => [document.getElementById("message").textContent, document.getElementById("announce").textContent]);
+        const [afterN, withdrawal] = await said();
+        check(/N = 2,048, LF line ends/.test(afterN), `after N changes the message says ${JSON.stringify(afterN)}`);
+        check(/withdrawn/.test(withdrawal) && /N = 2,048, LF/.test(withdrawal), `the withdrawal is announced as ${JSON.stringify(withdrawal)}`);
+        await page.click('input[value="crlf"]');
+        const [afterEnds] = await said();
+        check(/N = 2,048, CR LF line ends/.test(afterEnds), `after the line ends change too the message says ${JSON.stringify(afterEnds)}`);
+        const twiddles = await page.$eval("#download-sincos", (link) => link.parentElement.textContent);
+        check(/\[0, π\)/.test(twiddles), `the twiddles are said to cover ${JSON.stringify(twiddles)}`);
         await page.close();
         page = await openPage(`${url}?n=64&ends=crlf`);
         const kept = await page.evaluate(() => [document.getElementById("n").value, document.querySelector('input[name="line-ends"]:checked').value]);
@@ -271,6 +287,25 @@ try {
             note: document.getElementById("spectra-note").textContent,
         }));
         check(phone.text.every((px) => px >= 11), `at 390 px the plots' text is ${phone.text} px`);
+        // Nothing sideways, every control and link 24 CSS px each way, and
+        // the dashed sidelobe lines keep their levels.
+        const fits = await page.evaluate(() => ({
+            width: document.documentElement.scrollWidth,
+            view: window.innerWidth,
+            small: [...document.querySelectorAll("select, button, input, label, #downloads a")]
+                .filter((element) => element.getClientRects().length > 0)
+                .map((element) => [element.id || element.textContent.trim() || element.value, element.getBoundingClientRect()])
+                .filter(([, box]) => box.width < 24 || box.height < 24)
+                .map(([name, box]) => `${name} ${box.width.toFixed(0)}x${box.height.toFixed(0)}`),
+            labels: document.getElementById("window-spectra").dataset.lineLabels,
+        }));
+        check(fits.width <= fits.view, `at 390 px the page is ${fits.width} px wide`);
+        check(fits.small.length === 0, `at 390 px these are under 24 x 24 px: ${fits.small}`);
+        check(fits.labels === "3", `at 390 px the sidelobe lines have ${fits.labels} labels`);
+        await page.setViewport({ width: 320, height: 700, deviceScaleFactor: 3, isMobile: true });
+        await page.waitForFunction(() => document.getElementById("pictures").dataset.drawn === "8");
+        const narrowest = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+        check(narrowest[0] <= narrowest[1], `at 320 px the page is ${narrowest[0]} px wide`);
         check(phone.split.length === 0, `at 390 px these labels split: ${phone.split}`);
         check(/repeats/.test(phone.note), `at N = 8 the page does not say why the spectrum stops: ${JSON.stringify(phone.note)}`);
         await page.screenshot({ path: path.join(options.work, "phone.png"), fullPage: true });
@@ -289,6 +324,8 @@ try {
             shown: document.getElementById("message").textContent,
         }));
         check(fromFile.warning && fromFile.run.status !== 0 && /web server/.test(fromFile.shown), `opened from a file, the page shows ${JSON.stringify(fromFile)}`);
+        const hint = await page.$eval("#served code", (element) => element.textContent);
+        check(/-b 127\.0\.0\.1 -d '\/.*'$/.test(hint), `opened from a file, the server hint is ${JSON.stringify(hint)}`);
         await page.close();
         page = await openPage();
 
