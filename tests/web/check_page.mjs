@@ -9,12 +9,15 @@
 // under this node in a directory of WORK), CR LF being each LF preceded by a
 // CR; the archive is named for N and the line ends, and its entries carry the
 // time they were made. A wrong N forced into the page must show the
-// program's own message. Changing N withdraws the files of the old one. The
-// page must say what to do when opened from a file: address, keep its
-// settings in the address, announce only a run's start and end, put the
-// focus on the result, give the plots a text alternative with the figures it
-// computed, and at 390 px wide keep the plots' text at 11 px or more and no
-// control's label split. No request may fail. Saves screenshots in WORK.
+// program's own message. Changing N or the line ends withdraws the files of
+// the old settings, says so in a live region, and the message speaks of the
+// new ones. The page must say what to do when opened from a file (quoting
+// its folder), keep its settings in the address, announce a run's start
+// only and put the focus on its result, give the plots a text alternative
+// with the figures it computed, and at 390 px wide keep the plots' text at
+// 11 px or more, the sidelobe lines labelled, no control's label split,
+// every control and link 24 px each way, and, at 390 and 320 px, nothing
+// wider than the screen. No request may fail. Saves screenshots in WORK.
 // With --bench, prints instead how long the page takes to offer the files of
 // N = 1024 and N = 1048576 and then to draw their plots, in both line-end
 // modes, and the longest task on the page's thread. Exits 0 when everything holds,
