@@ -20,7 +20,9 @@ std::optional<listing_file> open_listing(const char* name, const file_system_cal
     }
     listing_file listing;
     listing.staged = *staged_name;
-    listing.buffer = std::make_unique<char[]>(listing_file::capacity);
+    // Not zeroed: the text overwrites it, and zeroing would touch every page
+    // of it, a third of a small run's page faults.
+    listing.buffer = std::unique_ptr<char[]>(new char[listing_file::capacity]);
     return listing;
 }
 
