@@ -1,4 +1,4 @@
-# cmake -DBUILD=<project build tree> -DWORK=<scratch> -DCPACK=<cpack> -DREADME=<README.md>
+# cmake -DSTATIC_CXX_RUNTIME=<ON|OFF> -DBUILD=<project build tree> -DWORK=<scratch> -DCPACK=<cpack> -DREADME=<README.md>
 #       -P check_package.cmake
 #
 # Makes the Debian package of the install and checks what it holds: its own
@@ -43,11 +43,18 @@ foreach(path IN LISTS paths)
     endif()
 endforeach()
 # The libraries the program links, each with the least version it needs:
-# the C library, and not the C++ runtime, which is in the program.
+# the C library, and the C++ runtime only where the build does not put it
+# into the program (the sanitizer builds).
 execute_process(COMMAND dpkg-deb -f ${packages} Depends RESULT_VARIABLE result OUTPUT_VARIABLE depends
                 ERROR_VARIABLE depends)
-if(NOT result EQUAL 0 OR NOT depends MATCHES "libc6" OR depends MATCHES "libstdc\\+\\+6|libgcc")
-    message(FATAL_ERROR "the package's Depends are not the C library alone: ${depends}")
+if(NOT result EQUAL 0 OR NOT depends MATCHES "libc6")
+    message(FATAL_ERROR "the package's Depends lack the C library: ${depends}")
+endif()
+if(STATIC_CXX_RUNTIME AND depends MATCHES "libstdc\\+\\+6|libgcc")
+    message(FATAL_ERROR "the C++ runtime is in the program, yet the package depends on it: ${depends}")
+endif()
+if(NOT STATIC_CXX_RUNTIME AND NOT depends MATCHES "libstdc\\+\\+6")
+    message(FATAL_ERROR "the package's Depends lack the C++ library: ${depends}")
 endif()
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS AND NOT depends MATCHES "libc6 \\(>= [0-9.]+\\)")
