@@ -616,22 +616,6 @@ long symbol_address(const fs::path& elf, const std::string& name) {
     return -1;
 }
 
-// A sketch whose fft_settings.h says one N while its fft.S assembles the
-// library for another does not build, and the message names the setting.
-TEST(ArduinoSettings, ThatDisagreeWithTheSketchsFftSDoNotBuild) {
-    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
-    scratch_directory dir;
-    const fs::path sketch = dir / "Spectrum";
-    fs::copy(installed_library(dir.path()) / "FftTables" / "examples" / "Spectrum", sketch);
-    support::write_file(sketch / "fft_settings.h", "#define FFT_N 128\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n");
-    support::write_file(sketch / "fft.S",
-                        "#define FFT_N 256\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n#include <FftTables.inc>\n");
-    const auto built = arduino_build(sketch / "Spectrum.ino", 328, dir / "build");
-    EXPECT_NE(built.status, 0);
-    EXPECT_NE((built.out + built.err).find("fft_buffer_for_FFT_N_128_FFT_REAL_1_FFT_WINDOW_1"), std::string::npos)
-        << built.out << built.err;
-}
-
 // What an Arduino user who gets the settings wrong is told: each build
 // stops with a message that says what to change.
 struct sketch_mistake {
@@ -681,6 +665,14 @@ INSTANTIATE_TEST_SUITE_P(
                        328,
                        {{"fft_settings.h", "#define FFT_N 1024\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n"}},
                        "does not fit this device's SRAM: real FFT_N = 512 at most"},
+        // fft_settings.h says one N while the sketch's fft.S assembles the
+        // library for another.
+        sketch_mistake{
+            "SettingsThatDisagreeWithTheSketchsFftS",
+            328,
+            {{"fft_settings.h", "#define FFT_N 128\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n"},
+             {"fft.S", "#define FFT_N 256\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n#include <FftTables.inc>\n"}},
+            "fft_buffer_for_FFT_N_128_FFT_REAL_1_FFT_WINDOW_1"},
         sketch_mistake{"TwoLengths",
                        2560,
                        {{"second.S", "#define FFT_N 64\n#define FFT_REAL 1\n#include <FftTables.inc>\n"}},

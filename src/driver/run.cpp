@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "driver/arguments.hpp"
 #include "files/directory_session.hpp"
@@ -31,19 +32,13 @@ constexpr table_step steps[] = {
 };
 constexpr std::size_t step_count = sizeof steps / sizeof steps[0];
 
-constexpr bool same_text(const char* a, const char* b) {
-    for (; *a != '\0' && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
-}
-
 // Each row's file is the one its generator writes.
 constexpr bool rows_name_their_generators_files() {
     if (step_count != table_file_count) {
         return false;
     }
     for (std::size_t i = 0; i < step_count; ++i) {
-        if (!same_text(steps[i].name, table_files[i])) {
+        if (std::string_view(steps[i].name) != table_files[i]) {
             return false;
         }
     }

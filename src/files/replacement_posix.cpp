@@ -25,21 +25,28 @@ namespace fft_tables {
 
 namespace {
 
+// The directory part of `path` ("." for a plain name) into `out`.
+bool directory_of(const char* path, char (&out)[path_room]) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        return replacement::copy_path(".", out);
+    }
+    const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    if (length >= sizeof out) {
+        return false;
+    }
+    std::memcpy(out, path, length);
+    out[length] = '\0';
+    return true;
+}
+
 #if defined(__linux__) && defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
 // On Linux the file is made without a name, locked, and only then linked
 // under its hidden name, so that no sweep ever finds it unlocked. -1 where
 // the file system or /proc cannot (the caller then uses mkstemp).
 int create_locked(char* path) {
     char directory[path_room];
-    const char* slash = std::strrchr(path, '/');
-    const std::size_t length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
-    if (length + 2 > sizeof directory) {
-        return -1;
-    }
-    std::memcpy(directory, path, length);
-    directory[length] = '.';
-    directory[length + 1] = '\0';
-    const int fd = open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int fd = directory_of(path, directory) ? open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     if (fd < 0) {
         return -1;
     }
@@ -181,21 +188,6 @@ bool allows_renames(const char* directory) {
     (void)directory;
     return true;
 #endif
-}
-
-// The directory part of `path` ("." for a plain name) into `out`.
-bool directory_of(const char* path, char (&out)[path_room]) {
-    const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr) {
-        return replacement::copy_path(".", out);
-    }
-    const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-    if (length >= sizeof out) {
-        return false;
-    }
-    std::memcpy(out, path, length);
-    out[length] = '\0';
-    return true;
 }
 
 // A link that another user made in a sticky directory others may write to
