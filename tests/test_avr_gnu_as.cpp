@@ -171,8 +171,8 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
           "fft_power", "fft_reorder"}},
         {true,
          {"fft_apply_window", "fft_buffer", "fft_buffer_for_FFT_N_64_FFT_REAL_1_FFT_WINDOW_2",
-          "fft_library_linked_twice_a_program_has_one_FFT_N", "fft_log_power", "fft_magnitude", "fft_power",
-          "fft_real_forward", "fft_real_inverse"}},
+          "fft_library_linked_twice_a_program_has_one_FFT_N", "fft_log_power", "fft_magnitude",
+          "fft_octave_levels", "fft_power", "fft_real_forward", "fft_real_inverse"}},
     };
     for (const row& r : rows) {
         scratch_directory dir;
@@ -485,6 +485,9 @@ std::vector<library_case> c_cases() {
         cases.push_back({chip, 6, yes, 0, real_forward | power, signal::range_edges, no});
         cases.push_back({chip, 7, yes, 2, window | real_forward | log_power, signal::tone, no});
         cases.push_back({chip, 7, yes, 0, real_inverse, signal::two_tones_and_noise, yes});
+        cases.push_back({chip, support::largest_bits(facts, true), yes, 1, window | real_forward | octave_levels,
+                         signal::two_tones_and_noise, no});
+        cases.push_back({chip, 7, yes, 0, octave_levels, signal::two_tones_and_noise, yes});
         // The order of the steps matters here, and every program and the
         // host model must take it from the one list.
         cases.push_back({chip, 6, yes, 0, real_forward | real_inverse | power, signal::tone, no});
@@ -506,7 +509,8 @@ fs::path installed_library(const fs::path& dir) {
 }
 
 // arduino-builder for a board, with the library installed from the zip.
-support::program_run arduino_build(const fs::path& sketch, int chip, const fs::path& build) {
+support::program_run arduino_build(const fs::path& sketch, int chip, const fs::path& build,
+                                   const std::string& flags = "") {
     fs::create_directories(build);
     const fs::path libraries = installed_library(build.parent_path());
     return run_program(
@@ -516,7 +520,7 @@ support::program_run arduino_build(const fs::path& sketch, int chip, const fs::p
          chip_facts(chip).board, "-build-path", build.string(),
          // Debian's core uses DECIMAL_DIG, which gcc-avr 5's
          // float.h leaves undefined for C++.
-         "-prefs=compiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__", sketch.string()},
+         "-prefs=compiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__" + flags, sketch.string()},
         sketch.parent_path());
 }
 
@@ -567,6 +571,7 @@ std::vector<library_case> arduino_cases() {
         {328, 6, yes, 1, window | real_forward | magnitude, signal::two_tones_and_noise, no},
         {328, 6, no, 3, window | reorder | forward, signal::tone, no},
         {328, 8, yes, 3, window | real_forward | log_power, signal::tone, no},
+        {328, 8, yes, 1, window | real_forward | octave_levels, signal::tone, no},
         {328, 8, no, 0, reorder | forward | reorder_again | inverse, signal::two_tones_and_noise, no},
         {2560, 10, no, 1, window | reorder | forward, signal::two_tones_and_noise, no},
         {2560, 10, yes, 3, window | real_forward | power, signal::range_edges, no},
@@ -786,7 +791,8 @@ TEST(ArduinoLibrary, ZipHoldsTheLibraryInOneFolder) {
         EXPECT_NE(properties.find(line), std::string::npos) << line;
     }
     for (const char* file : {"src/FftTables.h", "src/FftTables.inc", "keywords.txt", "examples/Spectrum/Spectrum.ino",
-                             "examples/Spectrum/fft_settings.h", "examples/Spectrum/fft.S"}) {
+                             "examples/Spectrum/fft_settings.h", "examples/Spectrum/fft.S", "examples/Bands/Bands.ino",
+                             "examples/Bands/fft_settings.h", "examples/Bands/fft.S"}) {
         EXPECT_TRUE(fs::is_regular_file(library / file)) << file;
     }
     EXPECT_EQ(support::read_file(library / "examples/Spectrum/fft.S"),
@@ -803,23 +809,83 @@ TEST(ArduinoLibrary, ZipHoldsTheLibraryInOneFolder) {
     }
 }
 
-// The library's example builds for every board as a user opens it from the
-// library's examples (simavr cannot feed its ADC, so it is not run).
-TEST(ArduinoExample, SpectrumBuildsForEveryBoard) {
+// The library's examples build for every board as a user opens them from
+// the library's examples (simavr cannot feed the ADC, so they read no A0 in
+// a test).
+TEST(ArduinoExample, EachBuildsForEveryBoard) {
     FFT_TABLES_SKIP_WITHOUT_ARDUINO();
     for (const avr_chip& facts : support::avr_chips) {
         if (*facts.board == '\0') {
             continue;
         }
         const int chip = facts.id;
-        scratch_directory dir;
-        const fs::path example = dir / "example";
-        fs::create_directory(example);
-        fs::copy(installed_library(example) / "FftTables" / "examples" / "Spectrum", dir / "Spectrum");
-        const auto built = arduino_build(dir / "Spectrum" / "Spectrum.ino", chip, dir / "build");
-        EXPECT_EQ(built.status, 0) << chip << ":\n" << built.out << built.err;
-        EXPECT_TRUE(fs::exists(dir / "build" / "Spectrum.ino.hex")) << chip;
+        for (const std::string example : {"Spectrum", "Bands"}) {
+            scratch_directory dir;
+            const fs::path unpacked = dir / "example";
+            fs::create_directory(unpacked);
+            fs::copy(installed_library(unpacked) / "FftTables" / "examples" / example, dir / example);
+            const auto built = arduino_build(dir / example / (example + ".ino"), chip, dir / "build");
+            EXPECT_EQ(built.status, 0) << example << " for " << chip << ":\n" << built.out << built.err;
+            EXPECT_TRUE(fs::exists(dir / "build" / (example + ".ino.hex"))) << example << " for " << chip;
+        }
     }
+}
+
+// Bands, as the README shows it: with its test tone in place of A0 on the
+// Uno, the rate, the bands' labels, and for each of the four triangle waves
+// the bars of the host model's octave levels, a '#' for each 16 levels above
+// 64, 9 at most.
+TEST(ArduinoExample, BandsDrawsTheHostModelsLevelsOfItsTestTone) {
+    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
+    scratch_directory dir;
+    const support::generated_tables tables = support::generate_tables(256, dir.path());
+    const fs::path unpacked = dir / "example";
+    fs::create_directory(unpacked);
+    fs::copy(installed_library(unpacked) / "FftTables" / "examples" / "Bands", dir / "Bands");
+    const auto built = arduino_build(dir / "Bands" / "Bands.ino", 328, dir / "build", " -DBANDS_TEST_TONE=1");
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const auto simulated = run_program(
+        FFT_TABLES_SIMAVR, {"-m", mcu(328), "-f", "16000000", (dir / "build" / "Bands.ino.hex").string()}, dir.path());
+    std::vector<std::string> lines = support::serial_lines(simulated.err);
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '.') {
+            line.pop_back();  // println's "\r\n": its second character
+        }
+    }
+
+    const float rate = 16000000 / 128.0f / 13.0f;
+    const auto hertz = [&](unsigned k) { return std::to_string(static_cast<unsigned long>(k * rate / 256 + 0.5f)); };
+    const auto padded = [](std::string text) { return text + std::string(10 - std::min<std::size_t>(10, text.size()), ' '); };
+    std::vector<std::string> expected = {
+        "A0 at 9615 samples a second (ADC free-running, clock divider 128), 256 at a time; octave bands in Hz:"};
+    std::string labels = padded("DC") + padded(hertz(1));
+    for (unsigned first = 2; first < 128; first *= 2) {
+        const std::string label = hertz(first) + "-" + hertz(2 * first - 1);
+        labels += first == 64 ? label : padded(label);
+    }
+    expected.push_back(labels);
+    for (const int period : {40, 20, 10, 6}) {
+        std::vector<std::int16_t> x(256);
+        const int step = 60000 / period;
+        for (int n = 0; n < 256; ++n) {
+            const int t = n % period;
+            const int half = period / 2;
+            x[n] = static_cast<std::int16_t>(t < half ? -15000 + step * t : 15000 - step * (t - half));
+        }
+        q15::apply_window(x.data(), tables.windows[0].data(), 256);
+        std::vector<q15::complex16> bins(129);
+        q15::real_forward(x.data(), tables.view(), bins.data());
+        std::uint8_t levels[8] = {};
+        q15::octave_levels(bins.data(), 256, levels);
+        std::string frame;
+        for (int band = 0; band < 8; ++band) {
+            const std::string bar(std::clamp((levels[band] - 64) / 16, 0, 9), '#');
+            frame += band == 7 ? bar : padded(bar);
+        }
+        expected.push_back(frame);
+    }
+    EXPECT_EQ(lines, expected) << simulated.err;
 }
 
 }  // namespace

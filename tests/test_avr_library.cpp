@@ -108,6 +108,8 @@ std::vector<library_case> library_cases() {
             cases.push_back({chip, largest_real, yes, 2, window | real_forward | log_power, signal::tone, no});
             cases.push_back({chip, largest_real, yes, 3, window | real_forward | power, signal::range_edges, no});
             cases.push_back({chip, largest_real, yes, 0, real_inverse, signal::two_tones_and_noise, yes});
+            cases.push_back({chip, largest_real, yes, 1, window | real_forward | octave_levels, signal::tone, no});
+            cases.push_back({chip, largest_real, yes, 0, octave_levels, signal::two_tones_and_noise, yes});
             continue;
         }
         for (const int bits : {2, 4, 6, 8, 10}) {
@@ -145,6 +147,11 @@ std::vector<library_case> library_cases() {
             cases.push_back({chip, bits, yes, 0, real_inverse, signal::two_tones_and_noise, true});
             cases.push_back({chip, bits, yes, w, window | real_forward | real_inverse, signal::tone, false});
             cases.push_back({chip, bits, yes, 0, real_forward | real_inverse | power, signal::tone, false});
+            cases.push_back(
+                {chip, bits, yes, w, window | real_forward | octave_levels, signal::two_tones_and_noise, false});
+            cases.push_back({chip, bits, yes, 1 + (w % 3), window | real_forward | octave_levels, signal::tone, false});
+            cases.push_back({chip, bits, yes, 0, real_forward | octave_levels, signal::range_edges, false});
+            cases.push_back({chip, bits, yes, 0, octave_levels, signal::two_tones_and_noise, true});
         }
         // The transforms at the edges of their ranges: every sample at the
         // largest length, negated, alternating and as a square wave.
@@ -153,6 +160,7 @@ std::vector<library_case> library_cases() {
                 cases.push_back({chip, bits, false, 0, reorder | forward, edge, false});
                 cases.push_back({chip, bits + 1, true, 0, real_forward, edge, false});
             }
+            cases.push_back({chip, largest_real, true, 0, real_forward | octave_levels, edge, false});
         }
     }
     return cases;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "q15_fft.hpp"
 #include "support/generated_tables.hpp"
 #include "support/process.hpp"
 #include "support/reference_fft.hpp"
@@ -241,6 +242,12 @@ const bad_input_case bad_input_cases[] = {
      nullptr,
      1,
      "q15-fft: the real transform needs N = 4 or more"},
+    {"bands_of_two_points",
+     tables_of_two,
+     {"bands", "none", "1"},
+     nullptr,
+     1,
+     "q15-fft: the real transform needs N = 4 or more"},
     {"too_few_real_samples",
      leave_alone,
      {"real", "none", "-"},
@@ -273,6 +280,42 @@ TEST_P(Q15ExampleBadInput, SaysWhatIsWrongWithItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Q15ExampleBadInput, testing::ValuesIn(bad_input_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// "bands" prints a line "first last level" for each octave band of the
+// real transform's bins: bin 0, bin 1, 2..3 and so on to N/4..N/2-1, each
+// level that of the band's mean power on log_power's scale, the tone's band
+// the loudest.
+TEST(Q15ExampleBands, PrintTheLevelOfEachOctaveBandOfTheRealBins) {
+    scratch_directory dir;
+    ASSERT_EQ(run_program({"256"}, dir.path()).status, 0);
+    const auto bands = run_program(built_program("q15-fft"), {"bands", "hanning", "37"}, dir.path());
+    ASSERT_EQ(bands.status, 0) << bands.err;
+    const auto spectrum = run_program(built_program("q15-fft"), {"real", "hanning", "37"}, dir.path());
+    ASSERT_EQ(spectrum.status, 0) << spectrum.err;
+    std::vector<q15::complex16> bins;
+    for (const auto& b : parse_bins(spectrum.out)) {
+        bins.push_back({static_cast<std::int16_t>(b.real()), static_cast<std::int16_t>(b.imag())});
+    }
+    ASSERT_EQ(bins.size(), 129u);
+    std::uint8_t expected[8] = {};
+    q15::octave_levels(bins.data(), 256, expected);
+
+    std::istringstream lines(bands.out);
+    const long firsts[] = {0, 1, 2, 4, 8, 16, 32, 64};
+    std::vector<long> levels;
+    for (const long first : firsts) {
+        long from = -1, to = -1, level = -1;
+        ASSERT_TRUE(lines >> from >> to >> level) << bands.out;
+        EXPECT_EQ(from, first);
+        EXPECT_EQ(to, first == 0 ? 0 : 2 * first - 1);
+        EXPECT_EQ(level, expected[levels.size()]) << "band " << levels.size();
+        levels.push_back(level);
+    }
+    std::string rest;
+    EXPECT_FALSE(lines >> rest) << "more than the 8 bands: " << bands.out;
+    EXPECT_EQ(std::max_element(levels.begin(), levels.end()) - levels.begin(), 6)
+        << "the band of bin 37, 32..63, is not the loudest: " << bands.out;
+}
 
 // ---------------------------------------------------------------- what a window is for
 

@@ -13,6 +13,7 @@
 
 #include "q15_fft.hpp"
 #include "support/generated_tables.hpp"
+#include "support/level_edges.hpp"
 #include "support/reference_fft.hpp"
 #include "support/scratch.hpp"
 #include "support/signals.hpp"
@@ -337,6 +338,97 @@ TEST(Q15ModelLogPower, IsTheLargestLevelAtEveryEdge) {
         EXPECT_EQ(q15::log_level(p), level_by_definition(p)) << "P = " << p;
     }
 }
+
+// The octave levels by their definition: the band's bins summed in 64
+// bits, the sum floor-divided by the band's width, and the level of that
+// mean from the 256-bit thresholds.
+std::vector<int> octave_levels_by_definition(const std::vector<q15::complex16>& bins, std::size_t n) {
+    std::vector<int> levels;
+    for (std::size_t first = 0, last = 0; last < n / 2; first = last + 1, last = 2 * last + 1) {
+        std::uint64_t sum = 0;
+        for (std::size_t k = first; k <= last; ++k) {
+            sum += static_cast<std::uint64_t>(std::int64_t{bins[k].re} * bins[k].re + std::int64_t{bins[k].im} * bins[k].im);
+        }
+        levels.push_back(level_by_definition(static_cast<std::uint32_t>(sum / (last - first + 1))));
+    }
+    return levels;
+}
+
+struct octave_case {
+    const char* name;
+    std::size_t n;
+    // bin k of the n/2 + 1
+    q15::complex16 (*bin)(std::size_t k, std::size_t n);
+};
+
+void PrintTo(const octave_case& c, std::ostream* out) { *out << c.name << "_N" << c.n; }
+
+// A fixed pseudo-random bin anywhere in the range.
+q15::complex16 noise_bin(std::size_t k, std::size_t) {
+    const auto word = [](std::uint64_t v) {
+        v = (v + 0x9e3779b97f4a7c15u) * 0xbf58476d1ce4e5b9u;
+        return static_cast<std::int16_t>((v ^ (v >> 31)) >> 48);
+    };
+    return {word(2 * k), word(2 * k + 1)};
+}
+
+// The bins of the edges of the levels, one for all of a band's bins:
+// level_edges() holds, for each level, a bin at its least power and one
+// just below it.
+template <std::size_t offset>
+q15::complex16 edge_bin(std::size_t k, std::size_t) {
+    static const std::vector<q15::complex16> edges = support::level_edges();
+    std::size_t band = 0;
+    while ((std::size_t{1} << band) <= k) {
+        ++band;
+    }
+    return edges[(band * 13 + offset * 5) % edges.size()];
+}
+
+const octave_case octave_cases[] = {
+    {"EveryBinAtTheLargestPower", 4096, [](std::size_t, std::size_t) { return q15::complex16{-32768, -32768}; }},
+    {"EveryBinAtTheLargestPower", 4, [](std::size_t, std::size_t) { return q15::complex16{-32768, -32768}; }},
+    {"Silence", 256, [](std::size_t, std::size_t) { return q15::complex16{0, 0}; }},
+    // A sum below the band's width has a mean of 0, not a level of its own.
+    {"OneUnitInEachBand", 256,
+     [](std::size_t k, std::size_t) { return (k & (k - 1)) == 0 ? q15::complex16{1, 0} : q15::complex16{0, 0}; }},
+    // Every bin of the widest band just under 2^31 but its first, at 2^31:
+    // a mean just below 2^31, which a rounded division would lift.
+    {"JustBelowTheTopLevel", 2048,
+     [](std::size_t k, std::size_t n) {
+         return k == n / 4 ? q15::complex16{-32768, -32768} : q15::complex16{-32768, 32767};
+     }},
+    {"Noise", 8, noise_bin},
+    {"Noise", 256, noise_bin},
+    {"Noise", 4096, noise_bin},
+    // Every bin of a band at one power, a level's least power or just below
+    // it, so that the band's mean is that power.
+    {"LevelEdgesInEveryBand", 4096, edge_bin<0>},
+    {"LevelEdgesInEveryBand", 2048, edge_bin<1>},
+    {"LevelEdgesInEveryBand", 1024, edge_bin<2>},
+};
+
+class Q15ModelOctaves : public testing::TestWithParam<octave_case> {};
+
+TEST_P(Q15ModelOctaves, AreTheLevelsOfTheBandsMeanPowers) {
+    const octave_case& c = GetParam();
+    std::vector<q15::complex16> bins(c.n / 2 + 1);
+    for (std::size_t k = 0; k < bins.size(); ++k) {
+        bins[k] = c.bin(k, c.n);
+    }
+    const std::vector<int> expected = octave_levels_by_definition(bins, c.n);
+    ASSERT_EQ(q15::octave_bands(c.n), expected.size());
+    std::vector<std::uint8_t> levels(expected.size() + 1, 0xa5);
+    q15::octave_levels(bins.data(), c.n, levels.data());
+    for (std::size_t band = 0; band < expected.size(); ++band) {
+        EXPECT_EQ(levels[band], expected[band]) << "band " << band;
+    }
+    EXPECT_EQ(levels.back(), 0xa5) << "a byte past the bands";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bins, Q15ModelOctaves, testing::ValuesIn(octave_cases), [](const auto& info) {
+    return std::string(info.param.name) + "_N" + std::to_string(info.param.n);
+});
 
 TEST(Q15ModelPower, IsExactAtTheRangesEdges) {
     const q15::complex16 bins[] = {{0, 0},          {1, -1}, {-32768, -32768}, {32767, -32768},

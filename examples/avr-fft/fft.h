@@ -52,7 +52,7 @@
    fft_real_inverse the bins fft_real_forward makes from samples within
    32767 - 2 sqrt(N) log2 N of zero;
    fft_apply_window any samples in -32767 .. 32767; fft_magnitude,
-   fft_power and fft_log_power any bins at all. */
+   fft_power, fft_log_power and fft_octave_levels any bins at all. */
 #ifndef FFT_TABLES_FFT_H
 #define FFT_TABLES_FFT_H
 
@@ -73,6 +73,35 @@
 #define FFT_BINS (FFT_N / 2 + 1)
 #else
 #define FFT_BINS FFT_N
+#endif
+
+#if FFT_REAL
+/* The octave bands of fft_octave_levels: log2 N, 8 at N = 256. */
+#if FFT_N == 4
+#define FFT_BANDS 2
+#elif FFT_N == 8
+#define FFT_BANDS 3
+#elif FFT_N == 16
+#define FFT_BANDS 4
+#elif FFT_N == 32
+#define FFT_BANDS 5
+#elif FFT_N == 64
+#define FFT_BANDS 6
+#elif FFT_N == 128
+#define FFT_BANDS 7
+#elif FFT_N == 256
+#define FFT_BANDS 8
+#elif FFT_N == 512
+#define FFT_BANDS 9
+#elif FFT_N == 1024
+#define FFT_BANDS 10
+#elif FFT_N == 2048
+#define FFT_BANDS 11
+#elif FFT_N == 4096
+#define FFT_BANDS 12
+#elif FFT_N == 8192
+#define FFT_BANDS 13
+#endif
 #endif
 
 #ifdef __cplusplus
@@ -99,6 +128,10 @@ union fft_buffer {
     uint16_t magnitude[FFT_BINS];     /* after fft_magnitude */
     uint32_t power[FFT_BINS];         /* after fft_power */
     uint8_t level[FFT_BINS];          /* after fft_log_power */
+#ifdef FFT_BANDS
+    uint8_t band_level[FFT_BANDS]; /* after fft_octave_levels: band 0 is bin 0,
+                                      band k the bins 2^(k-1) .. 2^k - 1 */
+#endif
 };
 
 /* The buffer by the name fft.S gives it for the settings it was assembled
@@ -125,6 +158,14 @@ void fft_real_forward(void);
 /* Bins 0 .. N/2 -> the N samples of the sum over k of X[k] e^(2 pi j k n / N),
    unscaled: it undoes fft_real_forward, within 2 sqrt(N) log2 N LSB. */
 void fft_real_inverse(void);
+/* The level of each octave band's mean power into .band_level, exact, on
+   fft_log_power's scale: the largest integer L with 2^(L/8) <= floor(P / w),
+   P the sum of re^2 + im^2 over the band's w bins (0 for a zero mean). Band
+   0 is bin 0 and band k, k = 1 .. FFT_BANDS - 1, the bins 2^(k-1) .. 2^k - 1
+   (at N = 256: 0, 1, 2-3, 4-7 ... 64-127); bin N/2 is in none. The mean, not
+   the sum, keeps a flat spectrum flat across bands of different widths. Any
+   bins at all: the sums are exact. */
+void fft_octave_levels(void);
 #else
 /* Puts the samples (or bins) in bit-reversed order. */
 void fft_reorder(void);

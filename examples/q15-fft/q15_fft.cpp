@@ -2,6 +2,7 @@
 //
 //   q15-fft WINDOW K          q15-fft real WINDOW K
 //   q15-fft WINDOW - < samples   q15-fft real WINDOW - < samples
+//   q15-fft bands WINDOW K      q15-fft bands WINDOW - < samples
 //
 // Run it where `fft-tables N` has written bitrev.txt, sincos.txt and
 // windows.txt. It makes the complex tone x[n] = (c(m) + j*s(m)) / 2 with
@@ -17,6 +18,12 @@
 // part, or N integers from standard input, one a line, and prints the bins 0
 // to N/2, N/2 + 1 lines "re im": the tone lands in bin K (or N - K) with an
 // amplitude of about 8191.
+//
+// With "bands" it transforms the real signal as "real" does and prints the
+// level of each octave band instead of the bins, log2 N lines "first last
+// level": the band's first and last bin and the level of its mean power on
+// log_power's scale (band 0 is bin 0, then bin 1, bins 2..3, 4..7 and so on
+// up to N/4..N/2-1).
 //
 // The transforms are those of q15_fft.hpp, and the tables are read by
 // fft-tables' own reader; this file is only the command line: it reads the
@@ -79,23 +86,41 @@ bool read_samples(std::size_t count, int per_line, std::vector<long>& values) {
     return values.size() == count * per_line;
 }
 
-int print(const complex16* bins, std::size_t count) {
-    std::string out;
-    for (std::size_t k = 0; k < count; ++k) {
-        out += std::to_string(bins[k].re) + ' ' + std::to_string(bins[k].im) + '\n';
-    }
+int write_out(const std::string& out) {
     if (std::fputs(out.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
         return fail(2, "cannot write the output");
     }
     return 0;
 }
 
+int print(const complex16* bins, std::size_t count) {
+    std::string out;
+    for (std::size_t k = 0; k < count; ++k) {
+        out += std::to_string(bins[k].re) + ' ' + std::to_string(bins[k].im) + '\n';
+    }
+    return write_out(out);
+}
+
+// The levels of the octave bands of the bins of a real transform of n.
+int print_bands(const complex16* bins, std::size_t n) {
+    std::vector<std::uint8_t> levels(fft_tables::q15::octave_bands(n));
+    fft_tables::q15::octave_levels(bins, n, levels.data());
+    std::string out;
+    for (std::size_t band = 0; band < levels.size(); ++band) {
+        const std::size_t first = band == 0 ? 0 : std::size_t{1} << (band - 1);
+        const std::size_t last = band == 0 ? 0 : 2 * first - 1;
+        out += std::to_string(first) + ' ' + std::to_string(last) + ' ' + std::to_string(levels[band]) + '\n';
+    }
+    return write_out(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool real = argc == 4 && std::string(argv[1]) == "real";
+    const bool bands = argc == 4 && std::string(argv[1]) == "bands";
+    const bool real = bands || (argc == 4 && std::string(argv[1]) == "real");
     if (argc != 3 && !real) {
-        return fail(1, "usage: q15-fft [real] none|hanning|hamming|blackman K|-");
+        return fail(1, "usage: q15-fft [real|bands] none|hanning|hamming|blackman K|-");
     }
     const std::string window_name = argv[argc - 2];
     const std::string tone = argv[argc - 1];
@@ -169,7 +194,7 @@ int main(int argc, char** argv) {
         }
         std::vector<complex16> bins(count / 2 + 1);
         fft_tables::q15::real_forward(x.data(), t, bins.data());
-        return print(bins.data(), bins.size());
+        return bands ? print_bands(bins.data(), count) : print(bins.data(), bins.size());
     }
     std::vector<complex16> x(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -37,6 +37,11 @@
 //                               exact: a byte, 8 steps an octave of power,
 //                               0.376 dB a step; 16 log2 of the magnitude
 //                               on the same scale.
+//   octave_levels(bins, n, l)   the level, on log_power's scale, of the mean
+//                               power of each octave band of the bins 0 ..
+//                               n/2 of a real transform: bin 0, bin 1, bins
+//                               2 .. 3, 4 .. 7, up to n/4 .. n/2 - 1, exact;
+//                               octave_bands(n) = log2 n bytes.
 //
 // Every precondition (lengths, table sizes, a real transform's N/2 + 1 bins)
 // is asserted: build with assertions on while you fit it into your program.
@@ -382,6 +387,36 @@ inline void log_power(const complex16* bins, std::size_t count, std::uint8_t* le
     assert((bins != nullptr && levels != nullptr) || count == 0);
     for (std::size_t k = 0; k < count; ++k) {
         levels[k] = log_power(bins[k]);
+    }
+}
+
+// The octave bands of a real transform of n points: band 0 is bin 0, and
+// band k, for k = 1 .. log2 n - 1, the 2^(k-1) bins 2^(k-1) .. 2^k - 1; bin
+// n/2 belongs to none.
+constexpr std::size_t octave_bands(std::size_t n) {
+    std::size_t bands = 0;
+    while ((std::size_t{2} << bands) <= n) {
+        ++bands;
+    }
+    return bands;
+}
+
+// The level of each octave band of the bins 0 .. n/2 of a real transform of
+// n points into levels[0 .. octave_bands(n) - 1]: log_level of the band's
+// mean power, floor(P / w) for P the exact sum of re^2 + im^2 over its w
+// bins. The mean, not the sum, keeps a flat spectrum flat across bands of
+// different widths, and keeps every level within a byte: at most 2^31, as
+// one bin's power. The sum itself takes up to 31 + log2 n - 2 bits (2^40 at
+// n = 2048), 64 here.
+inline void octave_levels(const complex16* bins, std::size_t n, std::uint8_t* levels) {
+    assert(bins != nullptr && levels != nullptr && detail::is_power_of_two(n) && n >= 4);
+    levels[0] = log_power(bins[0]);
+    for (std::size_t band = 1, first = 1; first < n / 2; ++band, first *= 2) {
+        std::uint64_t sum = 0;
+        for (std::size_t k = first; k < 2 * first; ++k) {
+            sum += power(bins[k]);
+        }
+        levels[band] = log_level(static_cast<std::uint32_t>(sum / first));
     }
 }
 

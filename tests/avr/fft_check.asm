@@ -10,7 +10,8 @@
 ; fft_buffer, runs the steps whose bits FFT_STEPS has, in this order:
 ;   1 fft_apply_window, 2 fft_reorder, 4 fft_forward, 8 fft_reorder,
 ;   16 fft_inverse, 32 fft_real_forward, 512 fft_real_inverse,
-;   64 fft_magnitude, 128 fft_power, 256 fft_log_power
+;   64 fft_magnitude, 128 fft_power, 256 fft_log_power,
+;   1024 fft_octave_levels
 ; and sends the first FFT_SENT words of the buffer, one a line, signed (or
 ; unsigned), then "cycles C" for the steps together, calls included.
 
@@ -55,6 +56,7 @@ copy:
         step    64, fft_magnitude
         step    128, fft_power
         step    256, fft_log_power
+        step    1024, fft_octave_levels
         cycles_stop
 
         ldi     YL, low(fft_buffer)

@@ -21,6 +21,7 @@
 #include "q15_fft.hpp"
 #include "support/avr_chips.hpp"
 #include "support/generated_tables.hpp"
+#include "support/level_edges.hpp"
 #include "support/signals.hpp"
 
 namespace fft_tables::support {
@@ -38,12 +39,13 @@ enum step : int {
     power = 128,
     log_power = 256,
     real_inverse = 512,
+    octave_levels = 1024,
 };
 }  // namespace step_bits
 using namespace step_bits;
 
 // The steps that turn the bins into unsigned results.
-inline constexpr int of_the_bins = magnitude | power | log_power;
+inline constexpr int of_the_bins = magnitude | power | log_power | octave_levels;
 
 // A step of the checking programs: its bit and the routine it calls.
 struct library_step {
@@ -96,10 +98,10 @@ struct library_case {
 
 inline std::string case_name(const library_case& c) {
     const char* const steps[] = {"window", "reorder",   "forward", "reorder",   "inverse",
-                                 "real",   "magnitude", "power",   "log_power", "real_inverse"};
+                                 "real",   "magnitude", "power",   "log_power", "real_inverse", "octave_levels"};
     std::string name =
         chip_facts(c.chip).tag + std::string("_N") + std::to_string(1 << c.bits) + (c.real ? "_real" : "");
-    for (int bit = 0; bit < 10; ++bit) {
+    for (int bit = 0; bit < 11; ++bit) {
         if ((c.steps & (1 << bit)) != 0 && !(bit == 3 && (c.steps & reorder) != 0)) {
             name += std::string("_") + steps[bit];
         }
@@ -196,55 +198,22 @@ inline std::vector<std::int16_t> host_steps(const library_case& c, const generat
                 }
                 break;
             }
+            case octave_levels: {
+                const auto b = bins();
+                std::vector<std::uint8_t> levels(q15::octave_bands(n) + 1);
+                q15::octave_levels(b.data(), n, levels.data());
+                for (std::size_t i = 0; 2 * i < levels.size() - 1; ++i) {
+                    // After an odd count of bands the next byte is still bin 0's.
+                    const int high = 2 * i + 2 == levels.size() ? words[i] & 0xff00 : levels[2 * i + 1] << 8;
+                    words[i] = static_cast<std::int16_t>(levels[2 * i] | high);
+                }
+                break;
+            }
             default:
                 ADD_FAILURE() << "no host model for step " << step.bit;
         }
     }
     return words;
-}
-
-// Bins whose powers lie either side of each level's least power, from the
-// highest level down: the nearest sums of two squares below it and at or
-// above it.
-inline std::vector<q15::complex16> level_edges() {
-    std::vector<q15::complex16> edges;
-    for (int level = 248; level >= 1; --level) {
-        // The least power of the level 8 e + j: 2^(31 - e) m reaches T[j].
-        const int shift = 31 - level / 8;
-        const auto least = static_cast<std::uint32_t>(
-            (std::uint64_t{q15::log_power_thresholds[level % 8]} + (std::uint64_t{1} << shift) - 1) >> shift);
-        q15::complex16 below{0, 0};
-        q15::complex16 above{-32768, -32768};
-        std::uint64_t below_power = 0;
-        std::uint64_t above_power = std::uint64_t{1} << 31;
-        for (std::int64_t re = 0; re <= 32768 && re * re <= std::int64_t{least} * 2; ++re) {
-            const std::int64_t rest = std::int64_t{least} - re * re;
-            std::int64_t im = rest <= 0 ? 0 : static_cast<std::int64_t>(std::sqrt(static_cast<double>(rest)));
-            while (im * im < rest) {
-                ++im;
-            }
-            while (im > 0 && (im - 1) * (im - 1) >= rest) {
-                --im;
-            }
-            if (im <= 32768) {
-                const auto at_or_above = static_cast<std::uint64_t>(re * re + im * im);
-                if (at_or_above < above_power) {
-                    above_power = at_or_above;
-                    above = {static_cast<std::int16_t>(-re), static_cast<std::int16_t>(-im)};
-                }
-            }
-            if (im > 0 && im - 1 <= 32767) {
-                const auto under = static_cast<std::uint64_t>(re * re + (im - 1) * (im - 1));
-                if (under < least && under > below_power) {
-                    below_power = under;
-                    below = {static_cast<std::int16_t>(re), static_cast<std::int16_t>(im - 1)};
-                }
-            }
-        }
-        edges.push_back(above);
-        edges.push_back(below);
-    }
-    return edges;
 }
 
 // Bins whose lengths are hard for an exact root: perfect squares and their
@@ -317,6 +286,18 @@ inline std::vector<std::int16_t> input_words(const library_case& c, const genera
                     words[2 * i + 1] = levels[i].im;
                 }
             }
+            if ((c.steps & octave_levels) != 0) {
+                // The hardest sums: every bin of the even bands at the
+                // largest power, 2^31, and the odd bands' bins at the edges
+                // of the levels, in turn.
+                static const std::vector<q15::complex16> levels = level_edges();
+                for (std::size_t i = 0, band = 0; 2 * i + 1 < bin_words; ++i) {
+                    band += i >= (std::size_t{1} << band) ? 1 : 0;
+                    const q15::complex16 bin = band % 2 == 0 ? q15::complex16{-32768, -32768} : levels[i % levels.size()];
+                    words[2 * i] = bin.re;
+                    words[2 * i + 1] = bin.im;
+                }
+            }
         }
     }
     return words;
@@ -329,8 +310,9 @@ inline std::size_t sent_words(const library_case& c, std::size_t buffer_words) {
     const std::size_t bins = c.real ? n / 2 + 1 : n;
     return (c.steps & magnitude) != 0   ? bins
            : (c.steps & power) != 0     ? 2 * bins
-           : (c.steps & log_power) != 0 ? (bins + 1) / 2
-                                        : buffer_words;
+           : (c.steps & log_power) != 0     ? (bins + 1) / 2
+           : (c.steps & octave_levels) != 0 ? (q15::octave_bands(n) + 1) / 2
+                                            : buffer_words;
 }
 
 // A word as a checking program prints it: unsigned after the steps that
