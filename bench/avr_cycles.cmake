@@ -10,9 +10,9 @@
 # mod N, Hanning), as the speed targets count them, and the whole job a
 # spectrum takes runs the window, the transform and the magnitudes in turn
 # on the same input, and again on two tones between bins with noise at full
-# scale, the tests' signal, which leaves most bins quiet. Flash is each
-# routine's code,
-# from avra's map; SRAM is the buffer, the step word and the 24 bytes of
+# scale, the tests' signal, which leaves most bins quiet; so do the octave
+# levels after the window and the transform, as a spectrum display takes
+# them. Flash is each routine's code, from avra's map; SRAM is the buffer, the step word and the 24 bytes of
 # stack the deepest routine takes.
 cmake_minimum_required(VERSION 3.25)
 
@@ -69,23 +69,48 @@ endfunction()
 
 set(complex_routines fft_apply_window fft_reorder fft_forward fft_inverse fft_magnitude fft_power fft_log_power)
 set(complex_steps 1 2 4 16 64 128 256)
-set(real_routines fft_apply_window fft_real_forward fft_magnitude fft_power fft_log_power fft_real_inverse)
-set(real_steps 1 32 64 128 256 512)
+set(real_routines fft_apply_window fft_real_forward fft_magnitude fft_power fft_log_power fft_octave_levels
+    fft_real_inverse)
+set(real_steps 1 32 64 128 256 1024 512)
 # The whole job a spectrum takes: the window, the transform (with the
 # reordering) and the magnitudes, one call after another.
 set(complex_job 71)
 set(real_job 97)
 
-# The row `what`: the whole job on the input.inc in dir, for the chip, mode
-# and N in hand.
-function(whole_job what)
+# The cycles of the steps on the input.inc in dir, for the chip, mode and N
+# in hand, with Hanning's window.
+function(steps_cycles steps output_variable)
     run(assembled "${AVRA}" -I . -D FFT_MCU=${chip} -D FFT_N=${n} -D FFT_REAL=${real} -D FFT_WINDOW=1
-        -D FFT_STEPS=${${mode}_job} -D FFT_SENT=1 -e job.eep.hex -d job.obj -o job.hex fft_check.asm)
+        -D FFT_STEPS=${steps} -D FFT_SENT=1 -e job.eep.hex -d job.obj -o job.hex fft_check.asm)
     simulate(${chip} job.hex cycles)
+    set(${output_variable} ${cycles} PARENT_SCOPE)
+endfunction()
+
+# The row `what`: the whole job on the input.inc in dir.
+function(whole_job what)
+    steps_cycles(${${mode}_job} cycles)
     math(EXPR microseconds "${cycles} / 16")
     grouped(${cycles} shown)
     grouped(${microseconds} time)
     message("| ${name} | ${mode} | ${n} | ${what} | ${shown} | ${time} us | | ${sram} |")
+endfunction()
+
+# The row `what` of a real transform's octave levels as a spectrum display
+# takes them: the cycles that fft_octave_levels adds to the window and the
+# transform on the input.inc in dir, and those a bin (of N/2 + 1).
+function(octave_row what)
+    if(real)
+        steps_cycles(33 before)
+        steps_cycles(1057 after)
+        math(EXPR cycles "${after} - ${before}")
+        math(EXPR tenths "(${cycles} * 10 + (${n} / 2 + 1) / 2) / (${n} / 2 + 1)")
+        math(EXPR whole "${tenths} / 10")
+        math(EXPR tenth "${tenths} % 10")
+        math(EXPR microseconds "${cycles} / 16")
+        grouped(${cycles} shown)
+        grouped(${microseconds} time)
+        message("| ${name} | ${mode} | ${n} | ${what} | ${shown} (${whole}.${tenth} a bin) | ${time} us | | ${sram} |")
+    endif()
 endfunction()
 
 message("| Chip | Transform | N | Routine | Cycles | At 16 MHz | Flash | SRAM |")
@@ -178,9 +203,11 @@ foreach(chip 328 2560)
                 message("| ${name} | ${mode} | ${n} | ${routine} | ${shown} | ${time} us | ${flash} bytes | ${sram} |")
             endforeach()
             whole_job("whole job: window, transform, magnitudes")
+            octave_row("fft_octave_levels after the window and the transform")
             run(tones "${TONES}" ${n} ${real})
             file(WRITE "${dir}/input.inc" "${tones}")
             whole_job("whole job, two tones and noise")
+            octave_row("fft_octave_levels after the window and the transform, two tones and noise")
         endforeach()
     endforeach()
 endforeach()

@@ -348,47 +348,64 @@ long flash_bytes(const fs::path& elf) {
 }
 
 // A program that calls the window, the real transform and the magnitudes
-// carries what the README gives for them, the code they share and the
-// tables of its N, and nothing of the other routines: against the same
-// program linked with routines that only return, it is that much larger.
-// One that calls none carries nothing of the library, although fft.S is
-// linked into it.
+// (or the octave levels) carries what the README gives for them, the code
+// they share and the tables of its N, and nothing of the other routines:
+// against the same program linked with routines that only return, it is
+// that much larger. One that calls none carries nothing of the library,
+// although fft.S is linked into it.
 TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_SIZE, "avr-size");
-    scratch_directory dir;
-    ASSERT_EQ(support::generate_tables(256, dir.path()).n, 256);
-    support::write_file(dir / "spectrum.c",
-                        "#include \"fft.h\"\nint main(void) {\n    fft_buffer.sample[1] = 1;\n#ifdef CALLS\n"
-                        "    fft_apply_window();\n    fft_real_forward();\n    fft_magnitude();\n#endif\n"
-                        "    return fft_buffer.magnitude[1];\n}\n");
-    // The buffer, which nothing clears at the start, as the library's; the
-    // routines as one return.
-    support::write_file(dir / "returns.S",
-                        "        .section .bss\n        .global fft_buffer_for_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1\n"
-                        "fft_buffer_for_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1:\n        .skip 518\n"
-                        "        .text\n        .global fft_apply_window, fft_real_forward, fft_magnitude\n"
-                        "fft_apply_window:\nfft_real_forward:\nfft_magnitude:\n        ret\n");
-    auto build = [&](const char* library, const std::string& elf, bool calls) {
-        std::vector<std::string> gcc = avr_gcc(328, 256, true, 1);
-        gcc.insert(gcc.end(), {"-Os", "-ffunction-sections", "-Wl,--gc-sections", "-I", FFT_TABLES_AVR_FFT_DIRECTORY,
-                               "-I", dir.path().string(), "-o", elf, "spectrum.c", library});
-        if (calls) {
-            gcc.push_back("-DCALLS");
-        }
-        const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
-        EXPECT_EQ(built.status, 0) << built.err;
-        return flash_bytes(dir / elf);
+    struct program {
+        const char* last;                // the routine after the transform
+        std::vector<std::string> rows;  // of the README's table of flash
     };
-    EXPECT_EQ(build(FFT_TABLES_GNU_AS_LIBRARY, "none.elf", false), build("returns.S", "alone.elf", false))
-        << "a program that calls nothing carries part of the library";
-
+    const program programs[] = {
+        {"fft_magnitude",
+         {"`fft_apply_window`, real", "`fft_real_forward`", "`fft_magnitude`", "`fft_magnitude`'s roots",
+          "entry and exit, shared"}},
+        {"fft_octave_levels",
+         {"`fft_apply_window`, real", "`fft_real_forward`", "`fft_octave_levels`", "entry and exit, shared"}},
+    };
     const std::string readme = support::read_file(FFT_TABLES_README);
-    const long carried = readme_flash(readme, "`fft_apply_window`, real") + readme_flash(readme, "`fft_real_forward`") +
-                         readme_flash(readme, "`fft_magnitude`") + readme_flash(readme, "`fft_magnitude`'s roots") +
-                         readme_flash(readme, "entry and exit, shared") + readme_tables(readme, "ATmega328P", 256);
-    EXPECT_EQ(build(FFT_TABLES_GNU_AS_LIBRARY, "calling.elf", true) - build("returns.S", "returning.elf", true),
-              carried - 2);  // less the one return
+    for (const program& p : programs) {
+        scratch_directory dir;
+        ASSERT_EQ(support::generate_tables(256, dir.path()).n, 256);
+        const std::string last = p.last;
+        support::write_file(dir / "spectrum.c",
+                            "#include \"fft.h\"\nint main(void) {\n    fft_buffer.sample[1] = 1;\n#ifdef CALLS\n"
+                            "    fft_apply_window();\n    fft_real_forward();\n    " +
+                                last + "();\n#endif\n    return fft_buffer.magnitude[1];\n}\n");
+        // The buffer, which nothing clears at the start, as the library's;
+        // the routines as one return.
+        support::write_file(dir / "returns.S",
+                            "        .section .bss\n        .global fft_buffer_for_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1\n"
+                            "fft_buffer_for_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1:\n        .skip 518\n"
+                            "        .text\n        .global fft_apply_window, fft_real_forward, " +
+                                last + "\nfft_apply_window:\nfft_real_forward:\n" + last + ":\n        ret\n");
+        auto build = [&](const char* library, const std::string& elf, bool calls) {
+            std::vector<std::string> gcc = avr_gcc(328, 256, true, 1);
+            gcc.insert(gcc.end(), {"-Os", "-ffunction-sections", "-Wl,--gc-sections", "-I",
+                                   FFT_TABLES_AVR_FFT_DIRECTORY, "-I", dir.path().string(), "-o", elf, "spectrum.c",
+                                   library});
+            if (calls) {
+                gcc.push_back("-DCALLS");
+            }
+            const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+            EXPECT_EQ(built.status, 0) << built.err;
+            return flash_bytes(dir / elf);
+        };
+        EXPECT_EQ(build(FFT_TABLES_GNU_AS_LIBRARY, "none.elf", false), build("returns.S", "alone.elf", false))
+            << "a program that calls nothing carries part of the library";
+
+        long carried = readme_tables(readme, "ATmega328P", 256);
+        for (const std::string& row : p.rows) {
+            carried += readme_flash(readme, row);
+        }
+        EXPECT_EQ(build(FFT_TABLES_GNU_AS_LIBRARY, "calling.elf", true) - build("returns.S", "returning.elf", true),
+                  carried - 2)  // less the one return
+            << last;
+    }
 }
 
 // ------------------------------------------------ C and Arduino programs
