@@ -10,9 +10,9 @@
 # mod N, Hanning), as the speed targets count them, and the whole job a
 # spectrum takes runs the window, the transform and the magnitudes in turn
 # on the same input, and again on two tones between bins with noise at full
-# scale, the tests' signal, which leaves most bins quiet; so do the octave
-# levels after the window and the transform, as a spectrum display takes
-# them. Flash is each routine's code, from avra's map; SRAM is the buffer, the step word and the 24 bytes of
+# scale, the tests' signal, which leaves most bins quiet; so do the
+# magnitudes, the levels and the octave levels after the window and the
+# real transform, as a spectrum takes them. Flash is each routine's code, from avra's map; SRAM is the buffer, the step word and the 24 bytes of
 # stack the deepest routine takes.
 cmake_minimum_required(VERSION 3.25)
 
@@ -95,13 +95,14 @@ function(whole_job what)
     message("| ${name} | ${mode} | ${n} | ${what} | ${shown} | ${time} us | | ${sram} |")
 endfunction()
 
-# The row `what` of a real transform's octave levels as a spectrum display
-# takes them: the cycles that fft_octave_levels adds to the window and the
-# transform on the input.inc in dir, and those a bin (of N/2 + 1).
-function(octave_row what)
+# The row of a routine of the bins as a real spectrum takes it: the cycles
+# that the step adds to the window and the transform on the input.inc in
+# dir, and those a bin (of N/2 + 1), with `what` said of the input.
+function(after_transform_row routine step what)
     if(real)
         steps_cycles(33 before)
-        steps_cycles(1057 after)
+        math(EXPR with "33 + ${step}")
+        steps_cycles(${with} after)
         math(EXPR cycles "${after} - ${before}")
         math(EXPR tenths "(${cycles} * 10 + (${n} / 2 + 1) / 2) / (${n} / 2 + 1)")
         math(EXPR whole "${tenths} / 10")
@@ -109,8 +110,19 @@ function(octave_row what)
         math(EXPR microseconds "${cycles} / 16")
         grouped(${cycles} shown)
         grouped(${microseconds} time)
-        message("| ${name} | ${mode} | ${n} | ${what} | ${shown} (${whole}.${tenth} a bin) | ${time} us | | ${sram} |")
+        message("| ${name} | ${mode} | ${n} | ${routine} after the window and the transform${what} | ${shown} (${whole}.${tenth} a bin) | ${time} us | | ${sram} |")
     endif()
+endfunction()
+
+# The routines of the bins that a spectrum takes after the transform, and
+# their steps.
+set(after_transform fft_magnitude 64 fft_log_power 256 fft_octave_levels 1024)
+function(after_transform_rows what)
+    set(pairs ${after_transform})
+    while(pairs)
+        list(POP_FRONT pairs routine step)
+        after_transform_row(${routine} ${step} "${what}")
+    endwhile()
 endfunction()
 
 message("| Chip | Transform | N | Routine | Cycles | At 16 MHz | Flash | SRAM |")
@@ -203,11 +215,11 @@ foreach(chip 328 2560)
                 message("| ${name} | ${mode} | ${n} | ${routine} | ${shown} | ${time} us | ${flash} bytes | ${sram} |")
             endforeach()
             whole_job("whole job: window, transform, magnitudes")
-            octave_row("fft_octave_levels after the window and the transform")
+            after_transform_rows("")
             run(tones "${TONES}" ${n} ${real})
             file(WRITE "${dir}/input.inc" "${tones}")
             whole_job("whole job, two tones and noise")
-            octave_row("fft_octave_levels after the window and the transform, two tones and noise")
+            after_transform_rows(", two tones and noise")
         endforeach()
     endforeach()
 endforeach()

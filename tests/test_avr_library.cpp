@@ -181,7 +181,7 @@ std::uint64_t integer_root(std::uint64_t v) {
     return r;
 }
 
-// One of the magnitudes' byte tables, as fft.inc holds it after `label`.
+// One of the byte tables of fft.inc, as it holds it after `label`.
 std::vector<std::uint32_t> root_bytes(const std::string& label) {
     std::ifstream in(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / "fft.inc");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -202,14 +202,17 @@ std::vector<std::uint32_t> root_bytes(const std::string& label) {
 }
 
 // The tables are R[t] = floor(sqrt(t 2^24)) in two bytes and the step to
-// t + 1, and the roots the magnitudes take from them hold for every square
-// below 2^30. Below 2^8 the root is R[S] >> 12. Above, the leading non-zero
-// byte of S and the two below it (only two where it is S's second byte)
-// make a 24-bit V, shifted up by k pairs of bits; the top two bytes of
-// that, t and f, give q = (R[t] + (D[t] f >> 8)) >> K, with K = k and 4
-// for each byte below V's top one, and the root must be q or q + 1: checked
-// for every byte, k, t and f at the least and the greatest square that
-// comes to them.
+// t + 1, and the roots the magnitudes take from them hold for every square.
+// Below 2^8 the root is R[S] >> 12. Above, the leading non-zero byte of S
+// and the two below it (only two where it is S's second byte) make a
+// 24-bit V, shifted up by k pairs of bits; the top two bytes of that, t and
+// f, give g = R[t] + (D[t] f >> 8) and q = g >> K, with K = k and 4 for
+// each byte below V's top one. The root must be q where the code takes it
+// without a check (g mod 2^K <= 2^K - 3, tested as the code tests it: g's
+// low byte alone where K >= 8, and never where K < 4, the leading byte
+// being the top one), q or q + 1 elsewhere, and g, g + 1 or g + 2 from 2^30
+// on (K = 0): checked for every byte, k, t and f at the least and the
+// greatest square that comes to them.
 TEST(AvrLibraryMagnitude, RootTablesAndTheirEstimateHoldForEverySquare) {
     const std::vector<std::uint32_t> low = root_bytes("root_low");
     const std::vector<std::uint32_t> high = root_bytes("root_high");
@@ -232,7 +235,7 @@ TEST(AvrLibraryMagnitude, RootTablesAndTheirEstimateHoldForEverySquare) {
         std::uint64_t least_v, greatest_v;  // V's range on that byte
         int k_below;                        // pairs at least, as 2^30 ends it
     };
-    for (const lead l : {lead{1, 1 << 16, 0xffff00, 0}, lead{2, 1 << 16, 0xffffff, 0}, lead{3, 1 << 16, 0x3fffff, 1}}) {
+    for (const lead l : {lead{1, 1 << 16, 0xffff00, 0}, lead{2, 1 << 16, 0xffffff, 0}, lead{3, 1 << 16, 0x800000, 0}}) {
         for (int k = l.k_below; k <= 3; ++k) {
             // The leading byte of V, k pairs below the top pair of a byte.
             const std::uint64_t from = std::max(l.least_v, std::uint64_t{1} << (22 - 2 * k));
@@ -252,8 +255,13 @@ TEST(AvrLibraryMagnitude, RootTablesAndTheirEstimateHoldForEverySquare) {
                 const std::uint64_t t = w >> 8;
                 const std::uint64_t g = (low[t] | high[t] << 8) + ((step[t] * (w & 255)) >> 8);
                 const std::uint64_t q = g >> shift;
+                // The roots of 2^30 and more, V of 2^22 and more, K = 0.
+                const bool top = l.byte == 3 && k == 0;
+                const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+                const bool unchecked = shift >= 8 ? (g & 255) <= 253 : shift >= 4 && (g & mask) <= mask - 2;
                 ASSERT_GE(integer_root(smallest), q) << "byte " << l.byte << ", k = " << k << ", t:f = " << w;
-                ASSERT_LE(integer_root(largest), q + 1) << "byte " << l.byte << ", k = " << k << ", t:f = " << w;
+                ASSERT_LE(integer_root(largest), q + (top ? 2 : unchecked ? 0 : 1))
+                    << "byte " << l.byte << ", k = " << k << ", t:f = " << w;
             }
         }
     }
@@ -289,6 +297,23 @@ TEST(AvrLibraryLogPower, ThresholdsAreTheHostModels) {
         const std::size_t at = text.find(name);
         ASSERT_NE(at, std::string::npos) << name;
         EXPECT_EQ(std::stoull(text.substr(at + name.size())), q15::log_power_thresholds[j]) << name;
+    }
+}
+
+// fft_log_power's steps: for each top byte x of a normalised power, the
+// number of thresholds at or below x 2^24, bit 7 set where one lies inside
+// x's 2^24 and the bits below must decide.
+TEST(AvrLibraryLogPower, StepsCountTheThresholdsBelowEachTopByte) {
+    const std::vector<std::uint32_t> steps = root_bytes("level_steps");
+    ASSERT_EQ(steps.size(), 128u);
+    for (std::uint64_t x = 128; x < 256; ++x) {
+        std::uint32_t below = 0;
+        bool inside = false;
+        for (int j = 1; j < 8; ++j) {
+            below += q15::log_power_thresholds[j] <= x << 24 ? 1 : 0;
+            inside = inside || (q15::log_power_thresholds[j] > x << 24 && q15::log_power_thresholds[j] < (x + 1) << 24);
+        }
+        EXPECT_EQ(steps[x - 128], below | (inside ? 128u : 0u)) << "x = " << x;
     }
 }
 
