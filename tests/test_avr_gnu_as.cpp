@@ -502,9 +502,17 @@ std::vector<library_case> c_cases() {
         cases.push_back({chip, 6, yes, 0, real_forward | power, signal::range_edges, no});
         cases.push_back({chip, 7, yes, 2, window | real_forward | log_power, signal::tone, no});
         cases.push_back({chip, 7, yes, 0, real_inverse, signal::two_tones_and_noise, yes});
-        cases.push_back({chip, support::largest_bits(facts, true), yes, 1, window | real_forward | octave_levels,
-                         signal::two_tones_and_noise, no});
-        cases.push_back({chip, 7, yes, 0, octave_levels, signal::two_tones_and_noise, yes});
+        // The octave levels at every real N the chip holds, the signals in
+        // turn (full scale unwindowed), and the hardest sums at the largest.
+        const signal kinds[] = {signal::tone, signal::two_tones_and_noise, signal::all_positive,
+                                signal::range_edges};
+        for (int bits = 2; bits <= support::largest_bits(facts, true); ++bits) {
+            const signal kind = kinds[bits % 4];
+            const bool windowed = kind != signal::all_positive;
+            cases.push_back({chip, bits, yes, windowed ? 1 + bits % 3 : 0,
+                             (windowed ? window : 0) | real_forward | octave_levels, kind, no});
+        }
+        cases.push_back({chip, support::largest_bits(facts, true), yes, 0, octave_levels, signal::two_tones_and_noise, yes});
         // The order of the steps matters here, and every program and the
         // host model must take it from the one list.
         cases.push_back({chip, 6, yes, 0, real_forward | real_inverse | power, signal::tone, no});
