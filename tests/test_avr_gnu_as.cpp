@@ -171,8 +171,8 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
           "fft_power", "fft_reorder"}},
         {true,
          {"fft_apply_window", "fft_buffer", "fft_buffer_for_FFT_N_64_FFT_REAL_1_FFT_WINDOW_2",
-          "fft_library_linked_twice_a_program_has_one_FFT_N", "fft_log_power", "fft_magnitude",
-          "fft_octave_levels", "fft_power", "fft_real_forward", "fft_real_inverse"}},
+          "fft_library_linked_twice_a_program_has_one_FFT_N", "fft_log_power", "fft_magnitude", "fft_octave_levels",
+          "fft_power", "fft_real_forward", "fft_real_inverse"}},
     };
     for (const row& r : rows) {
         scratch_directory dir;
@@ -357,7 +357,7 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_SIZE, "avr-size");
     struct program {
-        const char* last;                // the routine after the transform
+        const char* last;               // the routine after the transform
         std::vector<std::string> rows;  // of the README's table of flash
     };
     const program programs[] = {
@@ -385,9 +385,9 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
                                 last + "\nfft_apply_window:\nfft_real_forward:\n" + last + ":\n        ret\n");
         auto build = [&](const char* library, const std::string& elf, bool calls) {
             std::vector<std::string> gcc = avr_gcc(328, 256, true, 1);
-            gcc.insert(gcc.end(), {"-Os", "-ffunction-sections", "-Wl,--gc-sections", "-I",
-                                   FFT_TABLES_AVR_FFT_DIRECTORY, "-I", dir.path().string(), "-o", elf, "spectrum.c",
-                                   library});
+            gcc.insert(gcc.end(),
+                       {"-Os", "-ffunction-sections", "-Wl,--gc-sections", "-I", FFT_TABLES_AVR_FFT_DIRECTORY, "-I",
+                        dir.path().string(), "-o", elf, "spectrum.c", library});
             if (calls) {
                 gcc.push_back("-DCALLS");
             }
@@ -504,15 +504,15 @@ std::vector<library_case> c_cases() {
         cases.push_back({chip, 7, yes, 0, real_inverse, signal::two_tones_and_noise, yes});
         // The octave levels at every real N the chip holds, the signals in
         // turn (full scale unwindowed), and the hardest sums at the largest.
-        const signal kinds[] = {signal::tone, signal::two_tones_and_noise, signal::all_positive,
-                                signal::range_edges};
+        const signal kinds[] = {signal::tone, signal::two_tones_and_noise, signal::all_positive, signal::range_edges};
         for (int bits = 2; bits <= support::largest_bits(facts, true); ++bits) {
             const signal kind = kinds[bits % 4];
             const bool windowed = kind != signal::all_positive;
             cases.push_back({chip, bits, yes, windowed ? 1 + bits % 3 : 0,
                              (windowed ? window : 0) | real_forward | octave_levels, kind, no});
         }
-        cases.push_back({chip, support::largest_bits(facts, true), yes, 0, octave_levels, signal::two_tones_and_noise, yes});
+        cases.push_back(
+            {chip, support::largest_bits(facts, true), yes, 0, octave_levels, signal::two_tones_and_noise, yes});
         // The order of the steps matters here, and every program and the
         // host model must take it from the one list.
         cases.push_back({chip, 6, yes, 0, real_forward | real_inverse | power, signal::tone, no});
@@ -881,7 +881,9 @@ TEST(ArduinoExample, BandsDrawsTheHostModelsLevelsOfItsTestTone) {
 
     const float rate = 16000000 / 128.0f / 13.0f;
     const auto hertz = [&](unsigned k) { return std::to_string(static_cast<unsigned long>(k * rate / 256 + 0.5f)); };
-    const auto padded = [](std::string text) { return text + std::string(10 - std::min<std::size_t>(10, text.size()), ' '); };
+    const auto padded = [](std::string text) {
+        return text + std::string(10 - std::min<std::size_t>(10, text.size()), ' ');
+    };
     std::vector<std::string> expected = {
         "A0 at 9615 samples a second (ADC free-running, clock divider 128), 256 at a time; octave bands in Hz:"};
     std::string labels = padded("DC") + padded(hertz(1));

@@ -260,7 +260,9 @@ TEST(AvrLibraryMagnitude, RootTablesAndTheirEstimateHoldForEverySquare) {
                 const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
                 const bool unchecked = shift >= 8 ? (g & 255) <= 253 : shift >= 4 && (g & mask) <= mask - 2;
                 ASSERT_GE(integer_root(smallest), q) << "byte " << l.byte << ", k = " << k << ", t:f = " << w;
-                ASSERT_LE(integer_root(largest), q + (top ? 2 : unchecked ? 0 : 1))
+                ASSERT_LE(integer_root(largest), q + (top         ? 2
+                                                      : unchecked ? 0
+                                                                  : 1))
                     << "byte " << l.byte << ", k = " << k << ", t:f = " << w;
             }
         }

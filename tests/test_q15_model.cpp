@@ -347,7 +347,8 @@ std::vector<int> octave_levels_by_definition(const std::vector<q15::complex16>& 
     for (std::size_t first = 0, last = 0; last < n / 2; first = last + 1, last = 2 * last + 1) {
         std::uint64_t sum = 0;
         for (std::size_t k = first; k <= last; ++k) {
-            sum += static_cast<std::uint64_t>(std::int64_t{bins[k].re} * bins[k].re + std::int64_t{bins[k].im} * bins[k].im);
+            sum += static_cast<std::uint64_t>(std::int64_t{bins[k].re} * bins[k].re +
+                                              std::int64_t{bins[k].im} * bins[k].im);
         }
         levels.push_back(level_by_definition(static_cast<std::uint32_t>(sum / (last - first + 1))));
     }
@@ -386,12 +387,23 @@ q15::complex16 edge_bin(std::size_t k, std::size_t) {
 }
 
 const octave_case octave_cases[] = {
-    {"EveryBinAtTheLargestPower", 4096, [](std::size_t, std::size_t) { return q15::complex16{-32768, -32768}; }},
-    {"EveryBinAtTheLargestPower", 4, [](std::size_t, std::size_t) { return q15::complex16{-32768, -32768}; }},
-    {"Silence", 256, [](std::size_t, std::size_t) { return q15::complex16{0, 0}; }},
+    {"EveryBinAtTheLargestPower", 4096,
+     [](std::size_t, std::size_t) {
+         return q15::complex16{-32768, -32768};
+     }},
+    {"EveryBinAtTheLargestPower", 4,
+     [](std::size_t, std::size_t) {
+         return q15::complex16{-32768, -32768};
+     }},
+    {"Silence", 256,
+     [](std::size_t, std::size_t) {
+         return q15::complex16{0, 0};
+     }},
     // A sum below the band's width has a mean of 0, not a level of its own.
     {"OneUnitInEachBand", 256,
-     [](std::size_t k, std::size_t) { return (k & (k - 1)) == 0 ? q15::complex16{1, 0} : q15::complex16{0, 0}; }},
+     [](std::size_t k, std::size_t) {
+         return (k & (k - 1)) == 0 ? q15::complex16{1, 0} : q15::complex16{0, 0};
+     }},
     // Every bin of the widest band just under 2^31 but its first, at 2^31:
     // a mean just below 2^31, which a rounded division would lift.
     {"JustBelowTheTopLevel", 2048,

@@ -97,8 +97,8 @@ struct library_case {
 };
 
 inline std::string case_name(const library_case& c) {
-    const char* const steps[] = {"window", "reorder",   "forward", "reorder",   "inverse",
-                                 "real",   "magnitude", "power",   "log_power", "real_inverse", "octave_levels"};
+    const char* const steps[] = {"window",    "reorder", "forward",   "reorder",      "inverse",      "real",
+                                 "magnitude", "power",   "log_power", "real_inverse", "octave_levels"};
     std::string name =
         chip_facts(c.chip).tag + std::string("_N") + std::to_string(1 << c.bits) + (c.real ? "_real" : "");
     for (int bit = 0; bit < 11; ++bit) {
@@ -336,7 +336,8 @@ inline std::vector<std::int16_t> input_words(const library_case& c, const genera
                 static const std::vector<q15::complex16> levels = level_edges();
                 for (std::size_t i = 0, band = 0; 2 * i + 1 < bin_words; ++i) {
                     band += i >= (std::size_t{1} << band) ? 1 : 0;
-                    const q15::complex16 bin = band % 2 == 0 ? q15::complex16{-32768, -32768} : levels[i % levels.size()];
+                    const q15::complex16 bin =
+                        band % 2 == 0 ? q15::complex16{-32768, -32768} : levels[i % levels.size()];
                     words[2 * i] = bin.re;
                     words[2 * i + 1] = bin.im;
                 }
@@ -351,8 +352,8 @@ inline std::vector<std::int16_t> input_words(const library_case& c, const genera
 inline std::size_t sent_words(const library_case& c, std::size_t buffer_words) {
     const std::size_t n = std::size_t{1} << c.bits;
     const std::size_t bins = c.real ? n / 2 + 1 : n;
-    return (c.steps & magnitude) != 0   ? bins
-           : (c.steps & power) != 0     ? 2 * bins
+    return (c.steps & magnitude) != 0       ? bins
+           : (c.steps & power) != 0         ? 2 * bins
            : (c.steps & log_power) != 0     ? (bins + 1) / 2
            : (c.steps & octave_levels) != 0 ? (q15::octave_bands(n) + 1) / 2
                                             : buffer_words;
