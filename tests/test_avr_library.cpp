@@ -169,17 +169,7 @@ std::vector<library_case> library_cases() {
 INSTANTIATE_TEST_SUITE_P(Routines, AvrLibrary, testing::ValuesIn(library_cases()),
                          [](const auto& info) { return case_name(info.param); });
 
-// floor(sqrt(v)) for any 64-bit v.
-std::uint64_t integer_root(std::uint64_t v) {
-    auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(v)));
-    while (r * r > v) {
-        --r;
-    }
-    while ((r + 1) * (r + 1) <= v) {
-        ++r;
-    }
-    return r;
-}
+using support::integer_root;
 
 // One of the byte tables of fft.inc, as it holds it after `label`.
 std::vector<std::uint32_t> root_bytes(const std::string& label) {

@@ -216,6 +216,18 @@ inline std::vector<std::int16_t> host_steps(const library_case& c, const generat
     return words;
 }
 
+// floor(sqrt(v)) for any 64-bit v.
+inline std::uint64_t integer_root(std::uint64_t v) {
+    auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(v)));
+    while (r * r > v) {
+        --r;
+    }
+    while ((r + 1) * (r + 1) <= v) {
+        ++r;
+    }
+    return r;
+}
+
 // Bins whose lengths are hard for an exact root: those whose estimate sits
 // just below a multiple of 2^K, then perfect squares and their neighbours,
 // (a, 0), (a, a), (3k, -4k) and the range's ends, over every octave of the
@@ -227,16 +239,6 @@ inline std::vector<q15::complex16> root_edges() {
     };
     // Where the root's estimate g sits at 2^K - 3, - 2 and - 1 mod 2^K: the
     // first is the root unchecked, the others are checked.
-    const auto root_of = [](std::uint64_t v) {
-        auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(v)));
-        while (r * r > v) {
-            --r;
-        }
-        while ((r + 1) * (r + 1) <= v) {
-            ++r;
-        }
-        return r;
-    };
     for (int byte = 1; byte <= 3; ++byte) {
         for (int k = 0; k <= 3; ++k) {
             const int shift = k + 4 * (3 - byte);
@@ -247,7 +249,8 @@ inline std::vector<q15::complex16> root_edges() {
             for (std::uint64_t below = 3; below >= 1 && shift >= 2; --below) {
                 const std::uint64_t wanted = (std::uint64_t{1} << shift) - below;
                 bool found = false;
-                for (std::uint64_t re = root_of(from); !found && re * re <= to && re <= 32767; re += 1 + re / 4096) {
+                for (std::uint64_t re = integer_root(from); !found && re * re <= to && re <= 32767;
+                     re += 1 + re / 4096) {
                     for (std::uint64_t im = 0; !found && im <= 255; ++im) {
                         const std::uint64_t square = re * re + im * im;
                         const std::uint64_t scaled = square << (2 * shift);  // t:f on top of 32 bits
@@ -256,8 +259,8 @@ inline std::vector<q15::complex16> root_edges() {
                         if (square < from || square > to || t < 64 || t > 255) {
                             continue;
                         }
-                        const std::uint64_t r = root_of(t << 24);
-                        const std::uint64_t g = r + (((root_of((t + 1) << 24) - r) * f) >> 8);
+                        const std::uint64_t r = integer_root(t << 24);
+                        const std::uint64_t g = r + (((integer_root((t + 1) << 24) - r) * f) >> 8);
                         if ((g & ((std::uint64_t{1} << shift) - 1)) == wanted) {
                             edges.push_back(bin(static_cast<std::int64_t>(re), -static_cast<std::int64_t>(im)));
                             found = true;
