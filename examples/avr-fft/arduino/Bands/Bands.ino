@@ -10,8 +10,9 @@
 // start it prints the rate and a line of labels, each band's frequencies in
 // Hz, then a line a frame: a '#' for each 16 levels above 64, 9 at most.
 // 16 levels are 6 dB, a factor of two in amplitude, and 64 is the level of
-// a sine one step of the ADC high in a band of one bin: such a tone lights
-// no '#', one of two steps one, and one of the ADC's whole range nine.
+// a sine whose amplitude is one step of the ADC, on a band of one bin: such
+// a tone lights no '#', one of two steps one, and one of the ADC's whole
+// range nine.
 //
 // With BANDS_TEST_TONE defined as 1 (-DBANDS_TEST_TONE=1) it draws four
 // frames of a triangle wave between -15000 and 15000 in place of A0, of 40,
