@@ -130,6 +130,14 @@ inline std::vector<std::int16_t> host_steps(const library_case& c, const generat
         }
     };
     auto bins = [&] { return as_complex(c.real ? n / 2 + 1 : n); };
+    // Bytes at the start of the buffer, two to a word; after an odd count
+    // the next byte is still the bins'.
+    auto store_bytes = [&](const std::vector<std::uint8_t>& bytes) {
+        for (std::size_t i = 0; 2 * i < bytes.size(); ++i) {
+            const int high = 2 * i + 1 == bytes.size() ? words[i] & 0xff00 : bytes[2 * i + 1] << 8;
+            words[i] = static_cast<std::int16_t>(bytes[2 * i] | high);
+        }
+    };
     for (const library_step& step : library_steps()) {
         if ((c.steps & step.bit) == 0) {
             continue;
@@ -189,24 +197,16 @@ inline std::vector<std::int16_t> host_steps(const library_case& c, const generat
             }
             case log_power: {
                 const auto b = bins();
-                std::vector<std::uint8_t> levels(b.size() + 1);
+                std::vector<std::uint8_t> levels(b.size());
                 q15::log_power(b.data(), b.size(), levels.data());
-                for (std::size_t i = 0; 2 * i < b.size(); ++i) {
-                    // After an odd count of levels the next byte is still the bins'.
-                    const int high = 2 * i + 1 == b.size() ? words[i] & 0xff00 : levels[2 * i + 1] << 8;
-                    words[i] = static_cast<std::int16_t>(levels[2 * i] | high);
-                }
+                store_bytes(levels);
                 break;
             }
             case octave_levels: {
                 const auto b = bins();
-                std::vector<std::uint8_t> levels(q15::octave_bands(n) + 1);
+                std::vector<std::uint8_t> levels(q15::octave_bands(n));
                 q15::octave_levels(b.data(), n, levels.data());
-                for (std::size_t i = 0; 2 * i < levels.size() - 1; ++i) {
-                    // After an odd count of bands the next byte is still bin 0's.
-                    const int high = 2 * i + 2 == levels.size() ? words[i] & 0xff00 : levels[2 * i + 1] << 8;
-                    words[i] = static_cast<std::int16_t>(levels[2 * i] | high);
-                }
+                store_bytes(levels);
                 break;
             }
             default:
