@@ -1,6 +1,6 @@
 # cmake -DFFT_TABLES=<fft-tables> -DAVRA=<avra> -DSIMAVR=<simavr>
-#       -DTONES=<fft-tables-avr-input> -DLIBRARY=<examples/avr-fft>
-#       -DCHECK=<tests/avr/fft_check.asm> -DWORK=<scratch> -P avr_cycles.cmake
+#       -DTONES=<fft-tables-avr-input> -DLIBRARY=<avr-fft> -DEXAMPLES=<examples/avr-fft>
+#       -DCHECK=<tests/avr-fft/avr/fft_check.asm> -DWORK=<scratch> -P avr_cycles.cmake
 #
 # The AVR FFT library's cycles, flash and SRAM, counted by simavr at 16 MHz
 # on the ATmega328P and the ATmega2560, for every routine and the sizes each
@@ -153,7 +153,7 @@ foreach(chip 328 2560)
             file(REMOVE_RECURSE "${dir}")
             file(MAKE_DIRECTORY "${dir}")
             run(generated "${FFT_TABLES}" ${n})
-            file(COPY "${LIBRARY}/board.inc" "${LIBRARY}/fft.inc" "${LIBRARY}/serial.inc" "${LIBRARY}/fft.asm" "${CHECK}" DESTINATION "${dir}")
+            file(COPY "${EXAMPLES}/board.inc" "${LIBRARY}/fft.inc" "${EXAMPLES}/serial.inc" "${EXAMPLES}/fft.asm" "${CHECK}" DESTINATION "${dir}")
             math(EXPR words "${n} * ${words_per_sample} + 2 * ${real}")
             write_input("${dir}/input.inc" ${words})
             math(EXPR sram "4 * ${n} - 2 * ${n} * ${real} + 4 * ${real} + 2 + 24")

@@ -17,6 +17,7 @@
 
 #include "q15_fft.hpp"
 #include "support/avr_library_cases.hpp"
+#include "support/avr_sources.hpp"
 #include "support/avra.hpp"
 #include "support/generated_tables.hpp"
 #include "support/process.hpp"
@@ -59,7 +60,7 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
     }
     support::write_file(dir / "input.inc", listing);
     for (const char* source : {"board.inc", "fft.inc", "serial.inc"}) {
-        std::filesystem::copy_file(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / source, dir / source);
+        std::filesystem::copy_file(support::avr_source(source), dir / source);
     }
     std::filesystem::copy_file(FFT_TABLES_AVR_CHECK_SOURCE, dir / "fft_check.asm");
     std::vector<std::string> arguments = {"-I", dir.path().string()};
@@ -173,7 +174,7 @@ using support::integer_root;
 
 // One of the byte tables of fft.inc, as it holds it after `label`.
 std::vector<std::uint32_t> root_bytes(const std::string& label) {
-    std::ifstream in(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / "fft.inc");
+    std::ifstream in(support::avr_source("fft.inc"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::uint32_t> numbers;
     std::size_t at = text.find("\n" + label + ":\n");
@@ -282,7 +283,7 @@ TEST(AvrLibraryTwiddles, EveryTableIsSymmetricAboutAQuarterAndAnEighthTurn) {
 // The levels' thresholds are exact edges, which no sampled bin need reach:
 // the library's must be the host model's, which its tests prove.
 TEST(AvrLibraryLogPower, ThresholdsAreTheHostModels) {
-    std::ifstream in(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / "fft.inc");
+    std::ifstream in(support::avr_source("fft.inc"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (int j = 1; j < 8; ++j) {
         const std::string name = ".equ LOG_T" + std::to_string(j) + " = ";

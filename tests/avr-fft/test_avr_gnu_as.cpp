@@ -17,6 +17,7 @@
 
 #include "support/avr_chips.hpp"
 #include "support/avr_library_cases.hpp"
+#include "support/avr_sources.hpp"
 #include "support/avra.hpp"
 #include "support/generated_tables.hpp"
 #include "support/process.hpp"
@@ -95,7 +96,7 @@ TEST_P(AvrGnuAs, AssemblesAvrasFlashOrRefusesWithItsMessage) {
     scratch_directory dir;
     // N = 1 has no tables; both must stop at N before they need any.
     ASSERT_EQ(support::generate_tables(std::max(c.n, 2), dir.path()).n, std::max(c.n, 2));
-    fs::copy_file(fs::path(FFT_TABLES_AVR_FFT_DIRECTORY) / "fft.inc", dir / "fft.inc");
+    fs::copy_file(support::avr_source("fft.inc"), dir / "fft.inc");
     support::write_file(dir / "library.asm",
                         std::string(".include \"") + chip_facts(c.chip).avra_device +
                             "\"\n.equ FFT_N = " + std::to_string(c.n) + "\n.equ FFT_REAL = " + std::to_string(c.real) +
@@ -234,8 +235,9 @@ TEST_P(AvrGnuAsSettings, ThatDisagreeDoNotLinkAndTheLinkerNamesThem) {
     ASSERT_EQ(support::generate_tables(256, dir.path()).n, 256);
     support::write_file(dir / "main.c", "#include \"fft.h\"\nint main(void) { return fft_buffer.bin[0].re; }\n");
     auto compile = [&](const std::vector<std::string>& flags, const std::string& source, const std::string& object) {
-        std::vector<std::string> gcc = {"-mmcu=atmega328p",  "-Os",  "-c", "-I",  FFT_TABLES_AVR_FFT_DIRECTORY, "-I",
-                                        dir.path().string(), source, "-o", object};
+        std::vector<std::string> gcc = {
+            "-mmcu=atmega328p",  "-Os",  "-c", "-I",  FFT_TABLES_AVR_LIBRARY_DIRECTORY, "-I",
+            dir.path().string(), source, "-o", object};
         gcc.insert(gcc.end(), flags.begin(), flags.end());
         const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
         EXPECT_EQ(built.status, 0) << built.err;
@@ -386,7 +388,7 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
         auto build = [&](const char* library, const std::string& elf, bool calls) {
             std::vector<std::string> gcc = avr_gcc(328, 256, true, 1);
             gcc.insert(gcc.end(),
-                       {"-Os", "-ffunction-sections", "-Wl,--gc-sections", "-I", FFT_TABLES_AVR_FFT_DIRECTORY, "-I",
+                       {"-Os", "-ffunction-sections", "-Wl,--gc-sections", "-I", FFT_TABLES_AVR_LIBRARY_DIRECTORY, "-I",
                         dir.path().string(), "-o", elf, "spectrum.c", library});
             if (calls) {
                 gcc.push_back("-DCALLS");
@@ -465,7 +467,7 @@ TEST_P(AvrC, LeavesTheHostModelsWordsAndKeepsTheRegisters) {
     std::vector<std::string> gcc = avr_gcc(c.chip, 1 << c.bits, c.real, c.window);
     // Linked as the Arduino IDE links, dropping every section nothing calls.
     gcc.insert(gcc.end(), {"-Os", "-Wall", "-Wextra", "-Werror", "-ffunction-sections", "-Wl,--gc-sections",
-                           "-DFFT_SENT=" + std::to_string(p.sent), "-I", FFT_TABLES_AVR_FFT_DIRECTORY, "-I",
+                           "-DFFT_SENT=" + std::to_string(p.sent), "-I", FFT_TABLES_AVR_LIBRARY_DIRECTORY, "-I",
                            dir.path().string(), std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_c_check.c",
                            std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_keeps.S", FFT_TABLES_GNU_AS_LIBRARY, "-o",
                            "check.elf"});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/avr_chips.hpp"
+#include "support/avr_sources.hpp"
 #include "support/avra.hpp"
 #include "support/generated_tables.hpp"
 #include "support/process.hpp"
@@ -36,7 +37,7 @@ using support::window_names;
 program_run assemble(const scratch_directory& dir, std::int32_t n, int window, std::int32_t k, int chip = 2560,
                      bool real = false) {
     for (const char* source : {"fft.asm", "board.inc", "fft.inc", "serial.inc"}) {
-        std::filesystem::copy_file(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / source, dir / source,
+        std::filesystem::copy_file(support::avr_source(source), dir / source,
                                    std::filesystem::copy_options::overwrite_existing);
     }
     return run_program(FFT_TABLES_AVRA,
@@ -196,7 +197,7 @@ TEST(AvrFftAdcExample, AssemblesCleanly) {
     scratch_directory dir;
     ASSERT_EQ(run_program({"256"}, dir.path()).status, 0);
     for (const char* source : {"adc_spectrum.asm", "fft.inc"}) {
-        std::filesystem::copy_file(std::filesystem::path(FFT_TABLES_AVR_FFT_DIRECTORY) / source, dir / source);
+        std::filesystem::copy_file(support::avr_source(source), dir / source);
     }
     EXPECT_TRUE(support::assembled_cleanly(
         run_program(FFT_TABLES_AVRA,

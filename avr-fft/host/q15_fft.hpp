@@ -1,8 +1,8 @@
 // q15_fft.hpp: a 16-bit fixed-point FFT on the tables of fft-tables, in one
 // header of plain C++17 with no dependency: copy it into your program.
 //
-// It is also the model of the AVR library beside it (examples/avr-fft/
-// fft.inc): every routine there computes exactly these values, to the last
+// It is also the model of the AVR library it is the host twin of (fft.inc,
+// in the folder above this one): every routine there computes exactly these values, to the last
 // bit, so a spectrum made on the host is the one the chip makes.
 //
 // The tables, as fft-tables N writes them (see `tables` below; the reader
