@@ -20,10 +20,13 @@ endif()
 
 install(TARGETS fft-tables EXPORT fft-tablesTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The README's pictures and the maintainer's document, where its links point.
+# The guides, their pictures and the maintainer's document, where the
+# README's links point.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/pictures/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc/pictures
         FILES_MATCHING PATTERN "*.svg" PATTERN "*.png")
-install(FILES ${PROJECT_SOURCE_DIR}/doc/MAINTAINING.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/generator.md ${PROJECT_SOURCE_DIR}/doc/avr-fft.md
+              ${PROJECT_SOURCE_DIR}/doc/web-page.md ${PROJECT_SOURCE_DIR}/doc/MAINTAINING.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 # In the Debian package the licence is the copyright file instead.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 

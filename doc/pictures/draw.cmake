@@ -1,7 +1,7 @@
 # cmake -DFFT_TABLES=<program> -DQ15_FFT=<example> -DGNUPLOT=<gnuplot> -DWORK=<scratch> -DOUT=<directory>
 #       -P draw.cmake
 #
-# Draws the README's pictures from the program's own files: the three windows
+# Draws the guides' pictures from the program's own files: the three windows
 # of N = 64, their spectra in dB with the published sidelobe levels, and two
 # tones between bins, one 50 dB below the other, through the Q15 FFT example
 # with each window.

@@ -190,7 +190,7 @@ TEST_P(AvrFftAssembly, Refuses) {
 INSTANTIATE_TEST_SUITE_P(Cases, AvrFftAssembly, testing::ValuesIn(refusal_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The README's firmware program, as it stands: 256 ADC samples through the
+// The AVR guide's firmware program, as it stands: 256 ADC samples through the
 // window, the real transform and the magnitudes on an ATmega328P.
 TEST(AvrFftAdcExample, AssemblesCleanly) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");

@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, AvrGnuAsSettings,
 
 // ------------------------------------------------ what a program carries
 
-// A number as the README writes it, with thousands separated by commas.
+// A number as the AVR guide writes it, with thousands separated by commas.
 long readme_number(const std::string& text) {
     std::string digits;
     for (const char ch : text) {
@@ -278,12 +278,12 @@ long readme_number(const std::string& text) {
     return std::stol(digits);
 }
 
-// A routine's flash in the README's table of flash: "| `name` | N bytes |".
+// A routine's flash in the AVR guide's table of flash: "| `name` | N bytes |".
 long readme_flash(const std::string& readme, const std::string& name) {
     const std::string row = "\n| " + name + " | ";
     const std::size_t at = readme.find(row, readme.find("| Routine | Flash |"));
     if (at == std::string::npos) {
-        ADD_FAILURE() << "the README's table of flash has no row " << name;
+        ADD_FAILURE() << "the AVR guide's table of flash has no row " << name;
         return -1;
     }
     const std::size_t start = at + row.size();
@@ -306,27 +306,27 @@ std::vector<std::string> table_cells(const std::string& row) {
     return cells;
 }
 
-// A cell of the README's table of the real transform's cycles, for a chip,
-// N and column, as the README writes it.
+// A cell of the AVR guide's table of the real transform's cycles, for a chip,
+// N and column, as the AVR guide writes it.
 std::string readme_real_cell(const std::string& readme, const std::string& chip, int n, const std::string& column) {
     const std::size_t table = readme.find("Real transform (`FFT_REAL = 1`)");
     const std::size_t header = readme.find("\n| Chip |", table);
     const std::size_t row = readme.find("\n| " + chip + " | " + std::to_string(n) + " | ", header);
     if (table == std::string::npos || header == std::string::npos || row == std::string::npos) {
-        ADD_FAILURE() << "the README's table of the real transform has no row for " << chip << ", N = " << n;
+        ADD_FAILURE() << "the AVR guide's table of the real transform has no row for " << chip << ", N = " << n;
         return "0";
     }
     const auto names = table_cells(readme.substr(header + 1, readme.find('\n', header + 1) - header - 1));
     const auto cells = table_cells(readme.substr(row + 1, readme.find('\n', row + 1) - row - 1));
     const auto at = std::find(names.begin(), names.end(), column);
     if (at == names.end() || static_cast<std::size_t>(at - names.begin()) >= cells.size()) {
-        ADD_FAILURE() << "the README's table of the real transform has no column " << column;
+        ADD_FAILURE() << "the AVR guide's table of the real transform has no column " << column;
         return "0";
     }
     return cells[at - names.begin()];
 }
 
-// The tables' flash in the README's row for a chip and N.
+// The tables' flash in the AVR guide's row for a chip and N.
 long readme_tables(const std::string& readme, const std::string& chip, int n) {
     const std::string cell = readme_real_cell(readme, chip, n, "Tables in flash");
     return readme_number(cell.substr(0, cell.find(' ')));
@@ -350,7 +350,7 @@ long flash_bytes(const fs::path& elf) {
 }
 
 // A program that calls the window, the real transform and the magnitudes
-// (or the octave levels) carries what the README gives for them, the code
+// (or the octave levels) carries what the AVR guide gives for them, the code
 // they share and the tables of its N, and nothing of the other routines:
 // against the same program linked with routines that only return, it is
 // that much larger. One that calls none carries nothing of the library,
@@ -360,7 +360,7 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_SIZE, "avr-size");
     struct program {
         const char* last;               // the routine after the transform
-        std::vector<std::string> rows;  // of the README's table of flash
+        std::vector<std::string> rows;  // of the AVR guide's table of flash
     };
     const program programs[] = {
         {"fft_magnitude",
@@ -369,7 +369,7 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
         {"fft_octave_levels",
          {"`fft_apply_window`, real", "`fft_real_forward`", "`fft_octave_levels`", "entry and exit, shared"}},
     };
-    const std::string readme = support::read_file(FFT_TABLES_README);
+    const std::string readme = support::read_file(FFT_TABLES_AVR_GUIDE);
     for (const program& p : programs) {
         scratch_directory dir;
         ASSERT_EQ(support::generate_tables(256, dir.path()).n, 256);
@@ -737,7 +737,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ArduinoProgramMemory, testing::Values(64000, 130
 
 // The library's metadata by the rules of the Arduino library format (1.5),
 // as the Library Manager and arduino-lint apply them; the paragraph's
-// figure is the README's, which the benchmark prints.
+// figure is the AVR guide's, which the benchmark prints.
 TEST(ArduinoLibrary, MetadataMeetsTheLibraryFormatsRules) {
     scratch_directory dir;
     const fs::path library = installed_library(dir.path()) / "FftTables";
@@ -778,9 +778,9 @@ TEST(ArduinoLibrary, MetadataMeetsTheLibraryFormatsRules) {
     for (std::string header; std::getline(includes, header, ',');) {
         EXPECT_TRUE(fs::is_regular_file(library / "src" / header)) << header;
     }
-    const std::string job = readme_real_cell(support::read_file(FFT_TABLES_README), "ATmega328P", 256, "Whole job");
+    const std::string job = readme_real_cell(support::read_file(FFT_TABLES_AVR_GUIDE), "ATmega328P", 256, "Whole job");
     EXPECT_NE(fields["paragraph"].find(job + " cycles ("), std::string::npos)
-        << "the README's whole job, " << job << " cycles, is not the paragraph's: " << fields["paragraph"];
+        << "the AVR guide's whole job, " << job << " cycles, is not the paragraph's: " << fields["paragraph"];
 
     // keywords.txt: a comment, or a name, a tab and a kind of keyword.
     const std::set<std::string> kinds = {"KEYWORD1", "KEYWORD2", "KEYWORD3", "LITERAL1", "LITERAL2"};
@@ -858,7 +858,7 @@ TEST(ArduinoExample, EachBuildsForEveryBoard) {
     }
 }
 
-// Bands, as the README shows it: with its test tone in place of A0 on the
+// Bands, as the AVR guide shows it: with its test tone in place of A0 on the
 // Uno, the rate, the bands' labels, and for each of the four triangle waves
 // the bars of the host model's octave levels, a '#' for each 16 levels above
 // 64, 9 at most.

@@ -320,7 +320,7 @@ TEST(Q15ExampleBands, PrintTheLevelOfEachOctaveBandOfTheRealBins) {
 // ---------------------------------------------------------------- what a window is for
 
 // Two real tones between bins, N = 256: a strong one at bin 40.5 and one
-// 50 dB weaker at bin 60.5, as the README's picture shows them. Without a
+// 50 dB weaker at bin 60.5, as the generator guide's picture shows them. Without a
 // window the strong tone's leakage buries the weak one; with Blackman's the
 // weak one stands clear of a quiet floor: 19.7 dB above the loudest bin 6
 // to 13 bins away in the exact DFT of the same windowed samples, where the

@@ -44,20 +44,24 @@ foreach(installed bin/fft-tables share/man/man1/fft-tables.1.gz share/doc/fft-ta
         message(FATAL_ERROR "the install lacks ${installed}")
     endif()
 endforeach()
-# Every link of the installed README leads to a file installed beside it.
+# Every link of the installed README and guides leads to a file installed
+# beside the document.
 set(docs "${prefix}/share/doc/fft-tables")
-file(READ "${docs}/README.md" readme)
-string(REGEX MATCHALL "\\]\\([^)]+\\)" links "${readme}")
-# Without the bracket, which a CMake list would take for its own.
-string(REPLACE "](" "(" links "${links}")
-foreach(link IN LISTS links)
-    string(REGEX REPLACE "^\\((.*)\\)$" "\\1" target "${link}")
-    # A section of a file: the file must be there. A section of the README
-    # itself always is.
-    string(REGEX REPLACE "#.*$" "" target "${target}")
-    if(NOT target STREQUAL "" AND NOT target MATCHES "^[a-z]+:" AND NOT EXISTS "${docs}/${target}")
-        message(FATAL_ERROR "the installed README links to ${target}, which is not installed")
-    endif()
+foreach(document README.md doc/generator.md doc/avr-fft.md doc/web-page.md)
+    file(READ "${docs}/${document}" text)
+    get_filename_component(folder "${docs}/${document}" DIRECTORY)
+    string(REGEX MATCHALL "\\]\\([^)]+\\)" links "${text}")
+    # Without the bracket, which a CMake list would take for its own.
+    string(REPLACE "](" "(" links "${links}")
+    foreach(link IN LISTS links)
+        string(REGEX REPLACE "^\\((.*)\\)$" "\\1" target "${link}")
+        # A section of a file: the file must be there. A section of the
+        # document itself always is.
+        string(REGEX REPLACE "#.*$" "" target "${target}")
+        if(NOT target STREQUAL "" AND NOT target MATCHES "^[a-z]+:" AND NOT EXISTS "${folder}/${target}")
+            message(FATAL_ERROR "the installed ${document} links to ${target}, which is not installed")
+        endif()
+    endforeach()
 endforeach()
 
 # The Debian package's own documents stay out of a plain install.

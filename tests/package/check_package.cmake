@@ -19,15 +19,17 @@ foreach(expected "./usr/bin/fft-tables" "./usr/share/man/man1/fft-tables.1.gz"
         message(FATAL_ERROR "the package lacks ${expected}:\n${contents}")
     endif()
 endforeach()
-# The README's paths under /usr (those under /usr/local are the other
-# install's), with its $doc spelt out as it sets it for the package.
-file(READ "${README}" readme)
+# The paths under /usr that the README and its guides give (those under
+# /usr/local are the other install's), with $doc spelt out as they set it
+# for the package.
+include(${CMAKE_CURRENT_LIST_DIR}/documents.cmake)
+read_documents("${README}" readme)
 string(REPLACE "$doc/" "/usr/share/doc/fft-tables/" readme "${readme}")
 string(REGEX MATCHALL "/usr/(bin|share|lib)/[A-Za-z0-9_./+-]*" paths "${readme}")
 list(REMOVE_DUPLICATES paths)
 list(LENGTH paths count)
 if(count LESS 5)
-    message(FATAL_ERROR "the README names only ${count} paths of the package: ${paths}")
+    message(FATAL_ERROR "the documents name only ${count} paths of the package: ${paths}")
 endif()
 foreach(path IN LISTS paths)
     string(REGEX REPLACE "[./]+$" "" path "${path}")
@@ -39,7 +41,7 @@ foreach(path IN LISTS paths)
     string(FIND "${contents}" ".${path}\n" as_file)
     string(FIND "${contents}" ".${path}/" as_folder)
     if(as_file EQUAL -1 AND as_folder EQUAL -1)
-        message(FATAL_ERROR "the README gives ${path}, which the package lacks:\n${contents}")
+        message(FATAL_ERROR "the documents give ${path}, which the package lacks:\n${contents}")
     endif()
 endforeach()
 # The libraries the program links, each with the least version it needs:

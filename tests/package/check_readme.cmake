@@ -1,10 +1,10 @@
 # cmake -DSOURCE=<source tree> -DBUILD=<build tree> -DWORK=<scratch> -DREADME=<README.md>
 #       [-DAVRA=<avra>] [-DSIMAVR=<simavr>] -P check_readme.cmake
 #
-# Runs the README's own command blocks, as a newcomer would, in order, in a
-# fresh copy of the source tree: the quick start, the firmware build, the
-# demonstration and q15-fft. The commands are taken from README.md as they
-# stand, so that a changed command changes what runs. Three substitutions,
+# Runs the command blocks of the README and the guides it points to, as a
+# newcomer would, in order, in a fresh copy of the source tree: the quick
+# start, the firmware build, the demonstration and q15-fft. The commands are
+# taken from the documents as they stand, so that a changed command changes what runs. Three substitutions,
 # and no others:
 #   - the apt-get line is left out (the tools are there or the block is);
 #   - `cmake --workflow --preset default` is left out: the build this test
@@ -14,6 +14,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/documents.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 set(tree "${WORK}/tree")
@@ -32,10 +33,10 @@ foreach(program fft-tables q15-fft)
 endforeach()
 run(install "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${prefix}")
 
-# The sh blocks of each section, in the README's order. CMake lists split at
+# The sh blocks of each section, in the documents' order. CMake lists split at
 # semicolons, and a backslash before one escapes it, so both stand in for
 # themselves while the text is cut in lines.
-file(READ "${README}" readme)
+read_documents("${README}" readme)
 string(REPLACE "\\" "<backslash>" readme "${readme}")
 string(REPLACE ";" "<semicolon>" readme "${readme}")
 string(REPLACE "\n" ";" lines "${readme}")
@@ -73,7 +74,7 @@ endforeach()
 
 foreach(section IN LISTS sections)
     if(NOT blocks MATCHES "\\|${section}(;|$)")
-        message(FATAL_ERROR "the README has no sh block under \"${section}\"")
+        message(FATAL_ERROR "the documents have no sh block under \"${section}\"")
     endif()
 endforeach()
 
@@ -91,7 +92,7 @@ foreach(entry IN LISTS blocks)
     execute_process(COMMAND bash "${WORK}/block-${number}.sh" WORKING_DIRECTORY "${tree}" RESULT_VARIABLE result
                     OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "the README's block under \"${section}\" failed (${result}):\n${commands}\n${output}")
+        message(FATAL_ERROR "the documents' block under \"${section}\" failed (${result}):\n${commands}\n${output}")
     endif()
     if(section STREQUAL "Quick start" AND NOT output MATCHES "All done \\.\\.\\.")
         message(FATAL_ERROR "the quick start did not write its tables:\n${commands}\n${output}")
