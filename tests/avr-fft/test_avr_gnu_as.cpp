@@ -46,15 +46,20 @@ std::vector<std::string> avr_gcc(int chip, int n, bool real, int window) {
             "-DFFT_WINDOW=" + std::to_string(window)};
 }
 
-// avra's first error message: "file(line) : Error   : <message>".
+// avra's first error, "file(line) : Error   : <message>", as GNU as words
+// the same error at the same line: "file:line: Error: <message>".
 std::string first_error(const std::string& report) {
     const std::string mark = ": Error   : ";
     const std::size_t at = report.find(mark);
-    if (at == std::string::npos) {
+    const std::size_t line_start = report.rfind('\n', at) == std::string::npos ? 0 : report.rfind('\n', at) + 1;
+    const std::size_t open = report.find('(', line_start);
+    if (at == std::string::npos || open == std::string::npos || open > at) {
         return {};
     }
+    const std::string where =
+        report.substr(line_start, open - line_start) + ":" + report.substr(open + 1, report.find(')', open) - open - 1);
     const std::size_t start = at + mark.size();
-    return report.substr(start, report.find('\n', start) - start);
+    return where + ": Error: " + report.substr(start, report.find('\n', start) - start);
 }
 
 // ------------------------------------------------ the same bytes as avra's
@@ -115,7 +120,9 @@ TEST_P(AvrGnuAs, AssemblesAvrasFlashOrRefusesWithItsMessage) {
         const std::string message = first_error(avra.out + avra.err);
         ASSERT_FALSE(message.empty()) << avra.out << avra.err;
         EXPECT_NE(gnu.status, 0);
-        EXPECT_NE(gnu.err.find("Error: " + message), std::string::npos) << "avra: " << message << "\n" << gnu.err;
+        // At the same line of fft.inc, which the translation's line
+        // markers name.
+        EXPECT_NE(gnu.err.find(message), std::string::npos) << "avra: " << message << "\n" << gnu.err;
         return;
     }
     ASSERT_EQ(gnu.status, 0) << gnu.err;

@@ -66,8 +66,20 @@ INSTANTIATE_TEST_SUITE_P(
                         {"ld      r16, X+", "st      -Y, r17", "ldd     r18, Z+3", "lpm     r19, Z"}},
         translated_case{"DefinedNamesAskThePreprocessor",
                         ".ifdef EIND\n.if 1\n.else\n.endif\n.else\n.endif\n.ifndef FFT_N\n.error \"no N\"\n.endif\n",
-                        {"#ifdef EIND\n        .if     1\n        .else\n        .endif\n#else\n#endif\n",
-                         "#ifndef FFT_N\n        .error  \"no N\"\n#endif"}},
+                        {"#ifdef EIND\n", "        .if     1\n        .else\n        .endif\n#else\n",
+                         "#ifndef FFT_N\n", "        .error  \"no N\"\n#endif"}},
+        // A setting fft.inc defines where the build has not: the
+        // preprocessor's name, which the build gives with -D.
+        translated_case{"SettingsAreAskedOfWhereTheFileDefinesThem",
+                        ".ifndef FFT_REAL\n.equ FFT_REAL = 0\n.endif\n",
+                        {"#ifndef FFT_REAL\n", "        .equ    FFT_REAL, 0\n"}},
+        // A line that becomes more than one, and the preprocessor's groups,
+        // whose skipped lines it counts: a marker names the next line of
+        // fft.inc, so that GNU as's errors do.
+        translated_case{"LineMarkersWhereTheLinesDrift",
+                        "fft_x:\n        nop\n.ifdef EIND\n        nop\n.endif\n        nop\n",
+                        {"\nfft_x:\n#line 2 \"fft.inc\"\n        nop\n#ifdef EIND\n#line 4 \"fft.inc\"\n        nop\n"
+                         "#endif\n#line 6 \"fft.inc\"\n        nop\n"}},
         translated_case{"OnlyTheLibrarysNamesAreGlobal",
                         "fft_forward:\n        rcall   inner\ninner:\n        ret\n.dseg\nfft_buffer: .byte 2\n",
                         {"        .global fft_forward\n        .type   fft_forward, @function\nfft_forward:\n",
@@ -145,7 +157,19 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{"ElseWithoutIf", "        nop\n.else\n", "fft.inc:2: .else without .if"},
         refused_case{"UnclosedParenthesis", ".equ A = (1 + 2\n", "fft.inc:1: a parenthesis is not closed"},
         refused_case{"SectionWithoutAName", "        code_section\n", "fft.inc:1: code_section without a name"},
-        refused_case{"SectionInData", ".dseg\n        table_section t\n", "fft.inc:2: table_section outside the code"}),
+        refused_case{"SectionInData", ".dseg\n        table_section t\n", "fft.inc:2: table_section outside the code"},
+        // avra's .ifdef sees the file's own .equ; the preprocessor's
+        // #ifdef, which it becomes, would not, and drop the nop.
+        refused_case{"IfdefOfANameTheFileDefines", ".equ FOO = 1\n.ifdef FOO\n        nop\n.endif\n",
+                     "fft.inc:2: .ifdef FOO, a name this file defines"},
+        refused_case{"IfndefOfALabel", "x:\n.ifndef x\n.endif\n", "fft.inc:2: .ifndef x, a name this file defines"},
+        // avra stops at a missing argument; GNU as would take it as 0.
+        refused_case{"MacroCalledWithTooFewArguments",
+                     ".macro m\n        ldi     r16, @0 + @1\n.endmacro\n        m       1\n",
+                     "fft.inc:4: the macro m takes 2 arguments, not 1"},
+        refused_case{"MacroCalledWithTooManyArguments",
+                     ".macro m\n        ldi     r16, @0\n.endmacro\n        m       1, 2\n",
+                     "fft.inc:4: the macro m takes 1 argument, not 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -507,6 +507,16 @@ void terms_of(const node& n, std::vector<std::pair<char, node>>& terms, char sig
     }
 }
 
+// The names fft.inc may ask .ifdef and .ifndef of although it defines them
+// itself where they are missing: the settings, which avr-gcc builds give as
+// macros of the C preprocessor, and the chip's fact that fft.S's prologue
+// defines the same way. Any other name the file defines is a symbol of the
+// assembler, which the preprocessor never sees.
+const std::set<std::string>& settings() {
+    static const std::set<std::string> all = {"FFT_N", "FFT_REAL", "FFT_WINDOW", "FFT_PC_BYTES"};
+    return all;
+}
+
 struct macro_facts {
     int parameters = 0;
     std::set<std::string> labels;
@@ -642,8 +652,8 @@ const char* const settings_text =
 
 class translator {
 public:
-    translator(const std::vector<std::string>& lines, const translation_options& options)
-        : lines_(lines), options_(options) {}
+    translator(const std::vector<std::string>& lines, const translation_options& options, std::string marker_name)
+        : lines_(lines), options_(options), marker_name_(std::move(marker_name)) {}
 
     // The names each line defines, before any is translated: a label may
     // be used before it is defined.
@@ -655,6 +665,7 @@ public:
             const auto [word, rest] = word_and_rest(line.statement);
             const std::string directive = lower(word);
             if (!line.label.empty()) {
+                defined_.insert(line.label);
                 if (macro != nullptr) {
                     macro->labels.insert(line.label);
                 } else if (!data) {
@@ -672,6 +683,9 @@ public:
                     refuse(".macro without a name");
                 }
                 macro = &macros_[name];
+                defined_.insert(name);
+            } else if (directive == ".equ" || directive == ".def") {
+                defined_.insert(assignment(rest, directive).first);
             } else if (directive == ".endmacro" || directive == ".endm") {
                 if (macro == nullptr) {
                     refuse(directive + " outside a macro");
@@ -708,9 +722,23 @@ public:
         if (options_.tables_per_n != 0) {
             out += tables_per_n_text(options_.tables_per_n);
         }
+        // Line markers, wherever the translation's lines drift from the
+        // source's, so that GNU as names the line of fft.inc at fault.
+        // Macro bodies never drift: every line there is one line.
+        std::size_t next = lines_.size() + 1;  // the source line the next output line stands for
         for (number_ = 0; number_ < lines_.size(); ++number_) {
-            out += line(split_line(lines_[number_]));
+            if (next != number_ && macro_ == nullptr) {
+                out += "#line " + std::to_string(number_ + 1) + " \"" + marker_name_ + "\"\n";
+            }
+            const std::string text = line(split_line(lines_[number_]));
+            out += text;
             out += '\n';
+            next = number_ + 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+            if (text.rfind("#if", 0) == 0 || text.rfind("#else", 0) == 0 || text.rfind("#endif", 0) == 0) {
+                // The preprocessor skips a marker in a group it leaves out,
+                // but counts the group's lines: mark again after each edge.
+                next = lines_.size() + 1;
+            }
         }
         if (!conditions_.empty()) {
             number_ = lines_.size() - 1;
@@ -786,8 +814,15 @@ private:
                                           : "        .section .progmem.gcc_fft." + name + ",\"a\",@progbits";
         }
         if (macros_.count(word) != 0) {
+            const std::vector<std::string> given = operands_of(rest);
+            const int wanted = macros_.at(word).parameters;
+            if (static_cast<int>(given.size()) != wanted) {
+                // avra assembles too few as an error, GNU as as zeros.
+                refuse("the macro " + word + " takes " + std::to_string(wanted) +
+                       (wanted == 1 ? " argument, not " : " arguments, not ") + std::to_string(given.size()));
+            }
             std::string arguments;
-            for (const std::string& o : operands_of(rest)) {
+            for (const std::string& o : given) {
                 arguments += (arguments.empty() ? "" : ",") + operand(o, false);
             }
             return statement(word, arguments);
@@ -864,6 +899,10 @@ private:
             const std::string name = trim(rest);
             if (name.empty() || !name_start(name[0]) || !std::all_of(name.begin(), name.end(), name_char)) {
                 refuse(w + " without a name");
+            }
+            if (defined_.count(name) != 0 && settings().count(name) == 0) {
+                refuse(w + " " + name + ", a name this file defines, which the C preprocessor that takes " + w +
+                       " for GNU as never sees: use .if");
             }
             conditions_.push_back('c');
             return "#" + w.substr(1) + " " + name;
@@ -944,6 +983,8 @@ private:
 
     const std::vector<std::string>& lines_;
     translation_options options_;
+    std::string marker_name_;        // the source's name in line markers
+    std::set<std::string> defined_;  // every name the source defines
     std::size_t number_ = 0;
     std::map<std::string, macro_facts> macros_;
     std::set<std::string> code_labels_;
@@ -965,7 +1006,10 @@ std::string to_gnu_as(std::string_view source, const std::string& file_name, con
         lines.emplace_back(source.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
         at = end == std::string_view::npos ? source.size() : end + 1;
     }
-    translator t(lines, options);
+    // The base name only: the translation is installed, and no build
+    // machine's folders belong in it.
+    const std::size_t slash = file_name.find_last_of("/\\");
+    translator t(lines, options, slash == std::string::npos ? file_name : file_name.substr(slash + 1));
     try {
         t.survey();
         return t.translate();

@@ -16,7 +16,14 @@
 //   - .def names a register: the register is written in its place.
 //   - .ifdef and .ifndef ask of settings (FFT_N) and device names (EIND),
 //     which avr-gcc builds give as macros of the C preprocessor: they
-//     become #ifdef and #ifndef, and .include becomes #include.
+//     become #ifdef and #ifndef, and .include becomes #include. A name the
+//     file defines itself is a symbol the preprocessor never sees: asked
+//     of, it is refused, but for the settings fft.inc defines where the
+//     build has not.
+//   - A macro called with other than the arguments it takes is refused:
+//     avra stops at a missing one, GNU as would take it as 0.
+//   - Where the translation's lines drift from the source's, a line marker
+//     names the source's next line, so that GNU as's errors point at it.
 //   - low, high, byte1 .. byte4 become lo8, hi8, hlo8, hhi8.
 // Labels that begin with fft_ outside a macro are global; every other name
 // stays local to the object.
