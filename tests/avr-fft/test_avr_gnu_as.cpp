@@ -219,6 +219,112 @@ TEST(AvrGnuAsChip, WithoutAMultiplierStopsWithOneMessageNamingIt) {
     EXPECT_NE(built.err.find("no hardware multiplier"), std::string::npos) << built.err;
 }
 
+// ------------------------------------------------ the build's macros
+
+// The names a text uses, as the C preprocessor sees them: outside comments
+// (`comment` to the line's end, and /* */), strings and the preprocessor's
+// own lines.
+std::set<std::string> names_in(const std::string& text, char comment) {
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    bool in_block = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!in_block && !line.empty() && line[0] == '#') {
+            continue;
+        }
+        for (std::size_t i = 0; i < line.size();) {
+            if (in_block) {
+                const std::size_t end = line.find("*/", i);
+                in_block = end == std::string::npos;
+                i = in_block ? line.size() : end + 2;
+            } else if (line.compare(i, 2, "/*") == 0) {
+                in_block = true;
+                i += 2;
+            } else if (line[i] == comment) {
+                break;
+            } else if (line[i] == '"') {
+                const std::size_t end = line.find('"', i + 1);
+                i = end == std::string::npos ? line.size() : end + 1;
+            } else if (std::isalnum(static_cast<unsigned char>(line[i])) != 0 || line[i] == '_') {
+                std::size_t end = i;
+                while (end < line.size() &&
+                       (std::isalnum(static_cast<unsigned char>(line[end])) != 0 || line[end] == '_')) {
+                    ++end;
+                }
+                if (std::isdigit(static_cast<unsigned char>(line[i])) == 0) {
+                    names.insert(line.substr(i, end - i));
+                }
+                i = end;
+            } else {
+                ++i;
+            }
+        }
+    }
+    return names;
+}
+
+// A program's own -D flags reach fft.S too, as the Arduino IDE and most
+// makefiles pass them to every file. A -D of any name the library uses,
+// but for its settings and the device's own names, changes no byte of it:
+// as avra's build has none, the GNU as form is not steered by them.
+TEST(AvrGnuAsNames, NoMacroOfTheProgramsChangesALibraryByte) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_OBJCOPY, "avr-objcopy");
+    scratch_directory dir;
+    ASSERT_EQ(support::generate_tables(256, dir.path()).n, 256);
+    support::write_file(dir / "device.S", "#include <avr/io.h>\n");
+    const auto device =
+        run_program(FFT_TABLES_AVR_GCC, {"-mmcu=atmega328p", "-E", "-dM", "device.S", "-o", "device.txt"}, dir.path());
+    ASSERT_EQ(device.status, 0) << device.err;
+    std::set<std::string> kept = {"FFT_N", "FFT_REAL", "FFT_WINDOW", "defined"};
+    std::istringstream macros(support::read_file(dir / "device.txt"));
+    for (std::string define, name, rest; macros >> define >> name && std::getline(macros, rest);) {
+        kept.insert(name.substr(0, name.find('(')));
+    }
+    const std::string arduino_library = std::string(FFT_TABLES_ARDUINO_LIBRARY_DIRECTORY) + "/src";
+    std::set<std::string> names = names_in(support::read_file(support::avr_source("fft.inc")), ';');
+    for (const std::string& translation :
+         {std::string(FFT_TABLES_GNU_AS_LIBRARY), arduino_library + "/FftTables.inc"}) {
+        const std::set<std::string> translated = names_in(support::read_file(translation), ';');
+        names.insert(translated.begin(), translated.end());
+    }
+    // The words of the Arduino library's paths to its tables.
+    names.insert({"tables", "bitrev", "sincos", "windows", "txt"});
+    std::vector<std::string> flags;
+    for (const std::string& name : names) {
+        // Names with two underscores, or one and a capital, are the
+        // compiler's and the C library's to define, never a program's.
+        const bool reserved = name.rfind("__", 0) == 0 || (name.size() > 1 && name[0] == '_' &&
+                                                           std::isupper(static_cast<unsigned char>(name[1])) != 0);
+        if (kept.count(name) == 0 && !reserved) {
+            flags.push_back("-D" + name);
+        }
+    }
+    ASSERT_GT(flags.size(), 300u);  // the library's constants, labels and macros, and GNU as's words
+    for (const char* expected : {"-DFORWARD", "-DSIGNED", "-DHALVES", "-Dp0", "-DX", "-Dwindows", "-Dword"}) {
+        EXPECT_NE(std::find(flags.begin(), flags.end(), expected), flags.end()) << expected;
+    }
+    support::write_file(dir / "in_source_order.ld", in_source_order(chip_facts(328)));
+    // The Arduino library's form, with the tables of every N, as a sketch's
+    // fft.S includes it.
+    support::write_file(dir / "sketch_fft.S", "#include <FftTables.inc>\n");
+    auto flash = [&](const std::vector<std::string>& extra, const std::string& name, bool arduino = false) {
+        std::vector<std::string> gcc = avr_gcc(328, 256, true, 1);
+        gcc.insert(gcc.end(), extra.begin(), extra.end());
+        gcc.insert(gcc.end(),
+                   {"-I", arduino ? arduino_library : dir.path().string(), "-nostartfiles", "-nostdlib", "-T",
+                    "in_source_order.ld", arduino ? "sketch_fft.S" : FFT_TABLES_GNU_AS_LIBRARY, "-o", name + ".elf"});
+        const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+        EXPECT_EQ(built.status, 0) << built.err.substr(0, 2000);
+        run_program(FFT_TABLES_AVR_OBJCOPY, {"-O", "binary", "-j", ".text", name + ".elf", name + ".bin"}, dir.path());
+        return support::read_file(dir / (name + ".bin"));
+    };
+    const std::string plain = flash({}, "plain");
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(flash(flags, "defined") == plain) << "a -D of the program's changed the library's flash";
+    EXPECT_TRUE(flash(flags, "arduino", true) == plain) << "a -D of the sketch's changed the Arduino library's flash";
+}
+
 // ------------------------------------------------ settings that disagree
 
 // A C file compiled with other settings than fft.S was assembled with does

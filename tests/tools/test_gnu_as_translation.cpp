@@ -17,6 +17,7 @@ struct translated_case {
     const char* source;
     std::vector<std::string> expected;  // each found in the translation
     int tables_per_n = 0;
+    std::vector<std::string> absent = {};  // none found in it
 };
 
 void PrintTo(const translated_case& c, std::ostream* out) { *out << c.name; }
@@ -30,6 +31,9 @@ TEST_P(Translation, WritesTheGnuAsForm) {
     const std::string out = to_gnu_as(c.source, "fft.inc", options);
     for (const std::string& line : c.expected) {
         EXPECT_NE(out.find(line), std::string::npos) << "no " << line << " in:\n" << out;
+    }
+    for (const std::string& line : c.absent) {
+        EXPECT_EQ(out.find(line), std::string::npos) << line << " in:\n" << out;
     }
 }
 
@@ -98,6 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
                          "tables for FFT_N = 2, 4, 8 ... 4096, the powers of two",
                          "#if __has_include(FFT_TABLE(bitrev.txt))\n#include FFT_TABLE(bitrev.txt)\n#endif"},
                         4096},
+        // A program's -D flags reach fft.S too: the library's own words are
+        // undefined after the device's header, which defines the device's.
+        translated_case{"OnlyTheSettingsAndTheDevicesNamesAreMacros",
+                        ".equ FORWARD = 1\n        ldi     r16, FORWARD\n        out     SREG, r16\n"
+                        ".ifdef FFT_N\n.endif\n",
+                        {"#include <avr/io.h>\n/* Only", "#undef FORWARD\n", "#undef ldi\n", "#undef r16\n",
+                         "#undef equ\n", "#undef out\n"},
+                        0,
+                        {"#undef SREG\n", "#undef FFT_N\n"}},
         translated_case{"WordsOfCode", "        .dw     1, 0x20, 0b11\n", {"        .word   1, 0x20, 0b11"}},
         translated_case{"BytesOfCode", "        .db     1, 0x20\n", {"        .byte   1, 0x20"}},
         // Each routine and table in a section of its own, so that a linker

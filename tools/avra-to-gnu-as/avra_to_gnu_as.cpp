@@ -225,6 +225,7 @@ struct scope {
     const std::map<std::string, std::string>& registers;  // .def
     const std::set<std::string>& code_labels;
     const std::set<std::string>* macro_labels;  // local to the macro being defined
+    std::set<std::string>& values;              // every name taken as a value
 };
 
 class expressions {
@@ -405,7 +406,11 @@ private:
                 return n.text;
             case node::name: {
                 const auto r = scope_.registers.find(n.text);
-                return r == scope_.registers.end() ? n.text : r->second;
+                if (r != scope_.registers.end()) {
+                    return r->second;
+                }
+                scope_.values.insert(n.text);
+                return n.text;
             }
             case node::parameter:
                 return "\\p" + n.text;
@@ -583,10 +588,12 @@ bool is_register(const std::string& s) {
     return std::stoi(s.substr(1)) <= 31;
 }
 
-const char* const prologue_text =
+const char* const prologue_head_text =
     "/* Made from fft.inc by avra-to-gnu-as, for GNU as through avr-gcc (a .S\n"
     "   file, with the C preprocessor): edit fft.inc, not this. */\n"
-    "#include <avr/io.h>\n"
+    "#include <avr/io.h>\n";
+
+const char* const prologue_text =
     "/* in and out take I/O addresses, as avra's names for the registers are. */\n"
     "#undef __SFR_OFFSET\n"
     "#define __SFR_OFFSET 0\n"
@@ -718,7 +725,7 @@ public:
     }
 
     std::string translate() {
-        std::string out = prologue_text;
+        std::string out;
         if (options_.tables_per_n != 0) {
             out += tables_per_n_text(options_.tables_per_n);
         }
@@ -747,10 +754,56 @@ public:
         if (data_labels_.count("fft_buffer") != 0) {
             out += settings_text;
         }
-        return out;
+        return prologue_head_text + undefinitions(prologue_text + out) + prologue_text + out;
     }
 
     std::size_t line_number() const { return number_ + 1; }
+
+    // The library's own words are not the build's macros: a program built
+    // with -DSIGNED or -DX must not change them. Every name the
+    // translation's assembler lines hold is undefined for it, after the
+    // device's header, but for the settings and the names the file takes
+    // from the device and never defines (SREG, RAMEND, ZL), which the
+    // header's macros are.
+    std::string undefinitions(const std::string& text) const {
+        std::set<std::string> names = path_words_;
+        // Past what ends at `close`, from `from`: the whole text if it never does.
+        auto past = [&](const char* close, std::size_t from) {
+            const std::size_t at = text.find(close, from);
+            return at == std::string::npos ? text.size() : at + std::char_traits<char>::length(close);
+        };
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const char c = text[i];
+            if (c == '#' && (i == 0 || text[i - 1] == '\n')) {
+                i = past("\n", i);  // the preprocessor's own lines
+            } else if (text.compare(i, 2, "/*") == 0) {
+                i = past("*/", i + 2);
+            } else if (c == '"') {
+                i = past("\"", i + 1);
+            } else if (name_char(c)) {
+                // A name, or a number with its suffixes, which is none.
+                std::size_t end = i;
+                while (end < text.size() && name_char(text[end])) {
+                    ++end;
+                }
+                if (name_start(c)) {
+                    names.insert(text.substr(i, end - i));
+                }
+                i = end;
+            } else {
+                ++i;
+            }
+        }
+        std::string out = "/* Only the settings and the device's names are the build's macros here. */\n";
+        for (const std::string& name : names) {
+            const bool device = values_.count(name) != 0 && defined_.count(name) == 0 && !is_register(name);
+            if (!device && settings().count(name) == 0) {
+                out += "#undef " + name + "\n";
+            }
+        }
+        return out;
+    }
 
 private:
     expressions here() const { return expressions(scope_); }
@@ -905,6 +958,7 @@ private:
                        " for GNU as never sees: use .if");
             }
             conditions_.push_back('c');
+            values_.insert(name);
             return "#" + w.substr(1) + " " + name;
         }
         if (w == ".else" || w == ".endif") {
@@ -976,6 +1030,13 @@ private:
             if (!std::all_of(file.begin(), file.end(), [](char c) { return name_char(c) || c == '.'; })) {
                 refuse("the table file " + t[0].text + ", whose name is not letters, digits and dots");
             }
+            // The path's words go through the preprocessor's macros.
+            path_words_.insert("tables");
+            for (std::size_t start = 0; start <= file.size();) {
+                const std::size_t dot = std::min(file.find('.', start), file.size());
+                path_words_.insert(file.substr(start, dot - start));
+                start = dot + 1;
+            }
             return "#if __has_include(FFT_TABLE(" + file + "))\n#include FFT_TABLE(" + file + ")\n#endif";
         }
         refuse("the directive " + w + ", which is not known");
@@ -983,14 +1044,16 @@ private:
 
     const std::vector<std::string>& lines_;
     translation_options options_;
-    std::string marker_name_;        // the source's name in line markers
-    std::set<std::string> defined_;  // every name the source defines
+    std::string marker_name_;           // the source's name in line markers
+    std::set<std::string> defined_;     // every name the source defines
+    std::set<std::string> path_words_;  // the words of the tables' paths
     std::size_t number_ = 0;
     std::map<std::string, macro_facts> macros_;
     std::set<std::string> code_labels_;
     std::set<std::string> data_labels_;
     std::map<std::string, std::string> registers_;
-    scope scope_{registers_, code_labels_, nullptr};
+    std::set<std::string> values_;
+    scope scope_{registers_, code_labels_, nullptr, values_};
     macro_facts* macro_ = nullptr;
     bool data_ = false;
     std::vector<char> conditions_;  // 'c': the preprocessor's, 'g': GNU as's

@@ -24,6 +24,11 @@
 //     avra stops at a missing one, GNU as would take it as 0.
 //   - Where the translation's lines drift from the source's, a line marker
 //     names the source's next line, so that GNU as's errors point at it.
+//   - A program's -D flags reach fft.S too, and the preprocessor would
+//     replace any name of the library's they hit (-DSIGNED, -DX, -Dword):
+//     after the device's header, the translation undefines every name its
+//     assembler lines hold but the settings and the device's names it
+//     takes and never defines (SREG, RAMEND, ZL), the header's macros.
 //   - low, high, byte1 .. byte4 become lo8, hi8, hlo8, hhi8.
 // Labels that begin with fft_ outside a macro are global; every other name
 // stays local to the object.
