@@ -597,43 +597,9 @@ TEST_P(AvrC, LeavesTheHostModelsWordsAndKeepsTheRegisters) {
     RecordProperty("stack_bytes", depth);
 }
 
-// Every routine, alone and chained, from C on every chip, and the largest
-// N each holds.
-std::vector<library_case> c_cases() {
-    std::vector<library_case> cases;
-    for (const avr_chip& facts : support::avr_chips) {
-        const int chip = facts.id;
-        const bool no = false;
-        const bool yes = true;
-        cases.push_back({chip, support::largest_bits(facts, false), no, 2, window | reorder | forward,
-                         signal::two_tones_and_noise, no});
-        cases.push_back({chip, support::largest_bits(facts, true), yes, 1, window | real_forward | magnitude,
-                         signal::two_tones_and_noise, no});
-        cases.push_back({chip, 6, no, 1, window | reorder | forward, signal::tone, no});
-        cases.push_back({chip, 6, no, 0, reorder | forward, signal::range_edges, no});
-        cases.push_back({chip, 4, no, 0, reorder_again | inverse, signal::two_tones_and_noise, yes});
-        cases.push_back({chip, 6, no, 0, magnitude, signal::two_tones_and_noise, yes});
-        cases.push_back({chip, 8, yes, 3, window | real_forward | magnitude, signal::two_tones_and_noise, no});
-        cases.push_back({chip, 6, yes, 0, real_forward | power, signal::range_edges, no});
-        cases.push_back({chip, 7, yes, 2, window | real_forward | log_power, signal::tone, no});
-        cases.push_back({chip, 7, yes, 0, real_inverse, signal::two_tones_and_noise, yes});
-        // The octave levels at every real N the chip holds, the signals in
-        // turn (full scale unwindowed), and the hardest sums at the largest.
-        const signal kinds[] = {signal::tone, signal::two_tones_and_noise, signal::all_positive, signal::range_edges};
-        for (int bits = 2; bits <= support::largest_bits(facts, true); ++bits) {
-            const signal kind = kinds[bits % 4];
-            const bool windowed = kind != signal::all_positive;
-            cases.push_back({chip, bits, yes, windowed ? 1 + bits % 3 : 0,
-                             (windowed ? window : 0) | real_forward | octave_levels, kind, no});
-        }
-        cases.push_back(
-            {chip, support::largest_bits(facts, true), yes, 0, octave_levels, signal::two_tones_and_noise, yes});
-        // The order of the steps matters here, and every program and the
-        // host model must take it from the one list.
-        cases.push_back({chip, 6, yes, 0, real_forward | real_inverse | power, signal::tone, no});
-    }
-    return cases;
-}
+// The case table's C rows: every routine, alone and chained, from C on
+// every chip, and the largest N each holds.
+std::vector<library_case> c_cases() { return support::table_cases(support::toolchain::c); }
 
 INSTANTIATE_TEST_SUITE_P(Routines, AvrC, testing::ValuesIn(c_cases()),
                          [](const auto& info) { return "C_" + support::case_name(info.param); });

@@ -85,90 +85,51 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
     }
 }
 
-// Every routine alone and in the chains a program uses, at N = 4 to 1024
-// (complex) and 4 to 2048 (real) where the chip's SRAM holds them, on the
-// ATmega328P and the ATmega2560, whose cycles the benchmark counts; the
-// windows take turns. On the other chips avra has, each routine at the
-// largest N the chip holds.
-std::vector<library_case> library_cases() {
-    std::vector<library_case> cases;
-    for (const support::avr_chip& facts : support::avr_chips) {
-        const int chip = facts.id;
-        const int largest_complex = support::largest_bits(facts, false);
-        const int largest_real = support::largest_bits(facts, true);
-        if (*facts.avra_device == '\0') {
-            continue;
-        }
-        if (chip != 328 && chip != 2560) {
-            const bool no = false;
-            const bool yes = true;
-            cases.push_back(
-                {chip, largest_complex, no, 1, window | reorder | forward, signal::two_tones_and_noise, no});
-            cases.push_back({chip, largest_complex, no, 0, reorder_again | inverse, signal::two_tones_and_noise, yes});
-            cases.push_back({chip, largest_complex, no, 0, magnitude, signal::two_tones_and_noise, yes});
-            cases.push_back({chip, largest_real, yes, 2, window | real_forward | log_power, signal::tone, no});
-            cases.push_back({chip, largest_real, yes, 3, window | real_forward | power, signal::range_edges, no});
-            cases.push_back({chip, largest_real, yes, 0, real_inverse, signal::two_tones_and_noise, yes});
-            cases.push_back({chip, largest_real, yes, 1, window | real_forward | octave_levels, signal::tone, no});
-            cases.push_back({chip, largest_real, yes, 0, octave_levels, signal::two_tones_and_noise, yes});
-            continue;
-        }
-        for (const int bits : {2, 4, 6, 8, 10}) {
-            if (bits > largest_complex) {
-                continue;
-            }
-            const int w = 1 + (bits / 2) % 3;
-            const int w2 = 1 + (bits / 2 + 1) % 3;
-            const bool no = false;
-            cases.push_back({chip, bits, no, w, window, signal::two_tones_and_noise, no});
-            cases.push_back({chip, bits, no, 0, reorder, signal::tone, no});
-            cases.push_back({chip, bits, no, 0, forward, signal::two_tones_and_noise, no});
-            cases.push_back({chip, bits, no, w2, window | reorder | forward, signal::tone, no});
-            cases.push_back({chip, bits, no, 0, reorder | forward, signal::range_edges, no});
-            cases.push_back({chip, bits, no, 0, reorder_again | inverse, signal::two_tones_and_noise, true});
-            cases.push_back({chip, bits, no, 0, reorder | forward | reorder_again | inverse, signal::tone, no});
-            cases.push_back({chip, bits, no, 0, magnitude, signal::two_tones_and_noise, true});
-            cases.push_back({chip, bits, no, 0, power, signal::range_edges, true});
-            cases.push_back({chip, bits, no, 0, log_power, signal::two_tones_and_noise, true});
-        }
-        for (const int bits : {2, 4, 6, 8, 9, 10, 11}) {
-            if (bits > largest_real || (bits == 9 && largest_real != 9)) {
-                continue;
-            }
-            const int w = 1 + (bits / 2) % 3;
-            const bool yes = true;
-            cases.push_back({chip, bits, yes, w, window, signal::range_edges, false});
-            cases.push_back({chip, bits, yes, 0, real_forward, signal::two_tones_and_noise, false});
-            cases.push_back({chip, bits, yes, 1 + (w % 3), window | real_forward, signal::tone, false});
-            cases.push_back({chip, bits, yes, 0, real_forward | magnitude, signal::range_edges, false});
-            cases.push_back({chip, bits, yes, 0, magnitude, signal::tone, true});
-            cases.push_back(
-                {chip, bits, yes, w, window | real_forward | log_power, signal::two_tones_and_noise, false});
-            cases.push_back({chip, bits, yes, 0, real_forward | power, signal::range_edges, false});
-            cases.push_back({chip, bits, yes, 0, real_inverse, signal::two_tones_and_noise, true});
-            cases.push_back({chip, bits, yes, w, window | real_forward | real_inverse, signal::tone, false});
-            cases.push_back({chip, bits, yes, 0, real_forward | real_inverse | power, signal::tone, false});
-            cases.push_back(
-                {chip, bits, yes, w, window | real_forward | octave_levels, signal::two_tones_and_noise, false});
-            cases.push_back({chip, bits, yes, 1 + (w % 3), window | real_forward | octave_levels, signal::tone, false});
-            cases.push_back({chip, bits, yes, 0, real_forward | octave_levels, signal::range_edges, false});
-            cases.push_back({chip, bits, yes, 0, octave_levels, signal::two_tones_and_noise, true});
-        }
-        // The transforms at the edges of their ranges: every sample at the
-        // largest length, negated, alternating and as a square wave.
-        for (const signal edge : {signal::all_positive, signal::all_negative, signal::alternating, signal::square}) {
-            for (const int bits : {2, 6, largest_complex}) {
-                cases.push_back({chip, bits, false, 0, reorder | forward, edge, false});
-                cases.push_back({chip, bits + 1, true, 0, real_forward, edge, false});
-            }
-            cases.push_back({chip, largest_real, true, 0, real_forward | octave_levels, edge, false});
-        }
-    }
-    return cases;
-}
+// The case table's avra rows: every routine alone and in the chains a
+// program uses on the ATmega328P and the ATmega2560, whose cycles the
+// benchmark counts, each routine at the largest N on the other chips avra
+// has, and the transforms at every N on all of them.
+std::vector<library_case> library_cases() { return support::table_cases(support::toolchain::avra); }
 
 INSTANTIATE_TEST_SUITE_P(Routines, AvrLibrary, testing::ValuesIn(library_cases()),
                          [](const auto& info) { return case_name(info.param); });
+
+// What the case table promises, whatever rows it gains: on every chip, the
+// transforms at every length, where fft.inc's stage code branches, and
+// every routine at least once.
+TEST(AvrCaseTable, RunsTheTransformsAtEveryLengthAndEveryRoutineOnEveryChip) {
+    const auto avra = support::table_cases(support::toolchain::avra);
+    const auto c = support::table_cases(support::toolchain::c);
+    auto runs = [](const std::vector<library_case>& cases, int chip, int bits, bool real, int steps) {
+        return std::any_of(cases.begin(), cases.end(), [&](const library_case& k) {
+            return k.chip == chip && (bits == 0 || k.bits == bits) && k.real == real && (k.steps & steps) == steps;
+        });
+    };
+    for (const support::avr_chip& chip : support::avr_chips) {
+        const auto& cases = *chip.avra_device != '\0' ? avra : c;
+        if (*chip.avra_device != '\0') {
+            for (int bits = 1; bits <= support::largest_bits(chip, false); ++bits) {
+                EXPECT_TRUE(runs(cases, chip.id, bits, false, forward | inverse)) << chip.tag << " N " << (1 << bits);
+            }
+            for (int bits = 2; bits <= support::largest_bits(chip, true); ++bits) {
+                EXPECT_TRUE(runs(cases, chip.id, bits, true, real_forward | real_inverse))
+                    << chip.tag << " real N " << (1 << bits);
+            }
+        }
+        for (const support::library_step& step : support::library_steps()) {
+            const bool real_only = step.bit == real_forward || step.bit == real_inverse || step.bit == octave_levels;
+            const bool complex_only =
+                step.bit == reorder || step.bit == forward || step.bit == reorder_again || step.bit == inverse;
+            for (const bool real : {false, true}) {
+                if ((real && complex_only) || (!real && real_only)) {
+                    continue;
+                }
+                EXPECT_TRUE(runs(avra, chip.id, 0, real, step.bit) || runs(c, chip.id, 0, real, step.bit))
+                    << chip.tag << (real ? " real " : " complex ") << step.routine;
+            }
+        }
+    }
+}
 
 using support::integer_root;
 

@@ -368,4 +368,219 @@ inline std::string sent_text(const library_case& c, std::int16_t word) {
     return (c.steps & of_the_bins) != 0 ? std::to_string(static_cast<std::uint16_t>(word)) : std::to_string(word);
 }
 
+// ------------------------------------------------------------ the case table
+
+// The simulator's cases are one table: each row a chain of routines with
+// its input, the chips it runs on and the lengths. Where the stage code of
+// fft.inc branches on N (every power of two up to 512, then by how many
+// middle stages there are), the transforms run at every length each chip
+// holds, so that a new branch is run by construction; every routine runs on
+// every chip.
+
+// How a row's checking program is built: with avra, or from C with
+// avr-gcc and the GNU as form.
+enum class toolchain { avra, c };
+
+// The chips a row runs on: the two whose cycles the benchmark counts (the
+// ATmega328P and ATmega2560), the other chips, or all; only those avra
+// has a device file for in avra's rows.
+enum class chip_set { benchmarked, others, all };
+
+// The lengths, as exponents of two: those listed, those listed and the
+// chip's largest, the largest alone, or every one the chip holds from the
+// least (2 complex, 4 real).
+struct length_set {
+    enum kind_t { listed, listed_and_largest, largest, every } kind;
+    std::vector<int> bits = {};
+};
+
+// A row's window: none or a fixed one (0 to 3), or one taking turns with
+// the length. A row whose window comes to none runs without
+// fft_apply_window.
+namespace window_turns {
+inline constexpr int by_octaves = -1;       // 1 + (bits / 2) % 3
+inline constexpr int next_by_octaves = -2;  // 1 + (bits / 2 + 1) % 3
+inline constexpr int by_length = -3;        // 1 + bits % 3, none at full scale
+}  // namespace window_turns
+
+struct case_row {
+    toolchain tools;
+    chip_set chips;
+    length_set lengths;
+    bool real;
+    int window;
+    int steps;
+    // The signals, taken in turn by the length's exponent where there are
+    // more than one.
+    std::vector<signal> kinds;
+    bool spectrum;  // the input is the host's transform of the signal
+};
+
+inline std::vector<case_row> case_table() {
+    using namespace window_turns;
+    const length_set spread_complex{length_set::listed_and_largest, {2, 4, 6, 8, 10}};
+    const length_set spread_real{length_set::listed_and_largest, {2, 4, 6, 8, 10, 11}};
+    const length_set every{length_set::every};
+    const length_set largest{length_set::largest};
+    const auto at = [](std::vector<int> bits) { return length_set{length_set::listed, std::move(bits)}; };
+    const bool no = false;
+    const bool yes = true;
+    const auto a = toolchain::avra;
+    const auto c = toolchain::c;
+    const auto bench = chip_set::benchmarked;
+    const auto others = chip_set::others;
+    const auto all = chip_set::all;
+    const signal tone = signal::tone;
+    const signal tones = signal::two_tones_and_noise;
+    const signal edges = signal::range_edges;
+    const std::vector<signal> full_scale = {signal::all_positive, signal::all_negative, signal::alternating,
+                                            signal::square};
+    std::vector<case_row> rows = {
+        // Every routine alone and in the chains a program uses, on the
+        // chips the benchmark counts, from N = 4 to the largest.
+        {a, bench, spread_complex, no, by_octaves, window, {tones}, no},
+        {a, bench, spread_complex, no, 0, reorder, {tone}, no},
+        {a, bench, spread_complex, no, 0, forward, {tones}, no},
+        {a, bench, spread_complex, no, next_by_octaves, window | reorder | forward, {tone}, no},
+        {a, bench, spread_complex, no, 0, reorder | forward, {edges}, no},
+        {a, bench, spread_complex, no, 0, reorder_again | inverse, {tones}, yes},
+        {a, bench, spread_complex, no, 0, reorder | forward | reorder_again | inverse, {tone}, no},
+        {a, bench, spread_complex, no, 0, magnitude, {tones}, yes},
+        {a, bench, spread_complex, no, 0, power, {edges}, yes},
+        {a, bench, spread_complex, no, 0, log_power, {tones}, yes},
+        {a, bench, spread_real, yes, by_octaves, window, {edges}, no},
+        {a, bench, spread_real, yes, 0, real_forward, {tones}, no},
+        {a, bench, spread_real, yes, next_by_octaves, window | real_forward, {tone}, no},
+        {a, bench, spread_real, yes, 0, real_forward | magnitude, {edges}, no},
+        {a, bench, spread_real, yes, 0, magnitude, {tone}, yes},
+        {a, bench, spread_real, yes, by_octaves, window | real_forward | log_power, {tones}, no},
+        {a, bench, spread_real, yes, 0, real_forward | power, {edges}, no},
+        {a, bench, spread_real, yes, 0, real_inverse, {tones}, yes},
+        {a, bench, spread_real, yes, by_octaves, window | real_forward | real_inverse, {tone}, no},
+        {a, bench, spread_real, yes, 0, real_forward | real_inverse | power, {tone}, no},
+        {a, bench, spread_real, yes, by_octaves, window | real_forward | octave_levels, {tones}, no},
+        {a, bench, spread_real, yes, next_by_octaves, window | real_forward | octave_levels, {tone}, no},
+        {a, bench, spread_real, yes, 0, real_forward | octave_levels, {edges}, no},
+        {a, bench, spread_real, yes, 0, octave_levels, {tones}, yes},
+        // The transforms at the edges of their ranges: every sample at the
+        // largest length, negated, alternating and as a square wave.
+        {a, bench, at({2, 6}), no, 0, reorder | forward, full_scale, no},
+        {a, bench, largest, no, 0, reorder | forward, full_scale, no},
+        {a, bench, at({3, 7}), yes, 0, real_forward, full_scale, no},
+        {a, bench, largest, yes, 0, real_forward, full_scale, no},
+        {a, bench, largest, yes, 0, real_forward | octave_levels, full_scale, no},
+        // On the other chips avra has, each routine at the largest N.
+        {a, others, largest, no, 1, window | reorder | forward, {tones}, no},
+        {a, others, largest, no, 0, reorder_again | inverse, {tones}, yes},
+        {a, others, largest, no, 0, magnitude, {tones}, yes},
+        {a, others, largest, no, 0, power, {edges}, yes},
+        {a, others, largest, no, 0, log_power, {tones}, yes},
+        {a, others, largest, yes, 2, window | real_forward | log_power, {tone}, no},
+        {a, others, largest, yes, 3, window | real_forward | power, {edges}, no},
+        {a, others, largest, yes, 0, real_inverse, {tones}, yes},
+        {a, others, largest, yes, 1, window | real_forward | octave_levels, {tone}, no},
+        {a, others, largest, yes, 0, octave_levels, {tones}, yes},
+        // Every length at which the stage code branches, on every chip avra
+        // has: the transforms and their inverses, which undo them.
+        {a, all, every, no, 0, reorder | forward | reorder_again | inverse, {tone}, no},
+        {a, all, every, yes, 0, real_forward | real_inverse, {tones}, no},
+        // Every routine from C, on every chip, and the transforms at the
+        // largest N each holds.
+        {c, all, largest, no, 2, window | reorder | forward, {tones}, no},
+        {c, all, largest, yes, 1, window | real_forward | magnitude, {tones}, no},
+        {c, all, largest, no, 0, reorder_again | inverse, {tones}, yes},
+        {c, all, largest, yes, 0, real_inverse, {tones}, yes},
+        {c, all, at({6}), no, 1, window | reorder | forward, {tone}, no},
+        {c, all, at({6}), no, 0, reorder | forward, {edges}, no},
+        {c, all, at({4}), no, 0, reorder_again | inverse, {tones}, yes},
+        {c, all, at({6}), no, 0, magnitude, {tones}, yes},
+        {c, all, at({6}), no, 0, power, {edges}, yes},
+        {c, all, at({5}), no, 0, log_power, {tones}, yes},
+        {c, all, at({8}), yes, 3, window | real_forward | magnitude, {tones}, no},
+        {c, all, at({6}), yes, 0, real_forward | power, {edges}, no},
+        {c, all, at({7}), yes, 2, window | real_forward | log_power, {tone}, no},
+        {c, all, at({7}), yes, 0, real_inverse, {tones}, yes},
+        // The octave levels at every real N the chip holds, the signals in
+        // turn (full scale unwindowed), and the hardest sums at the largest.
+        {c,
+         all,
+         every,
+         yes,
+         by_length,
+         window | real_forward | octave_levels,
+         {tone, tones, signal::all_positive, edges},
+         no},
+        {c, all, largest, yes, 0, octave_levels, {tones}, yes},
+        // The order of the steps matters here, and every program and the
+        // host model must take it from the one list.
+        {c, all, at({6}), yes, 0, real_forward | real_inverse | power, {tone}, no},
+    };
+    return rows;
+}
+
+// The cases a toolchain's rows make, in the table's order, each once.
+inline std::vector<library_case> table_cases(toolchain tools) {
+    using namespace window_turns;
+    std::vector<library_case> cases;
+    auto known = [&](const library_case& k) {
+        return std::any_of(cases.begin(), cases.end(), [&](const library_case& o) {
+            return o.chip == k.chip && o.bits == k.bits && o.real == k.real && o.window == k.window &&
+                   o.steps == k.steps && o.kind == k.kind && o.spectrum == k.spectrum;
+        });
+    };
+    for (const case_row& row : case_table()) {
+        if (row.tools != tools) {
+            continue;
+        }
+        for (const avr_chip& chip : avr_chips) {
+            const bool benchmarked = chip.id == 328 || chip.id == 2560;
+            if ((row.chips == chip_set::benchmarked && !benchmarked) ||
+                (row.chips == chip_set::others && benchmarked) ||
+                (tools == toolchain::avra && *chip.avra_device == '\0')) {
+                continue;
+            }
+            const int most = largest_bits(chip, row.real);
+            std::vector<int> lengths = row.lengths.bits;
+            if (row.lengths.kind == length_set::largest || row.lengths.kind == length_set::listed_and_largest) {
+                lengths.push_back(most);
+            } else if (row.lengths.kind == length_set::every) {
+                for (int bits = row.real ? 2 : 1; bits <= most; ++bits) {
+                    lengths.push_back(bits);
+                }
+            }
+            std::sort(lengths.begin(), lengths.end());
+            lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+            for (const int bits : lengths) {
+                if (bits > most || bits < (row.real ? 2 : 1)) {
+                    continue;
+                }
+                for (std::size_t k = 0; k < row.kinds.size(); ++k) {
+                    // One signal a length where they take turns, each where
+                    // the row lists them for every length.
+                    const bool turns = row.window == by_length;
+                    const signal kind =
+                        turns ? row.kinds[static_cast<std::size_t>(bits) % row.kinds.size()] : row.kinds[k];
+                    if (turns && k > 0) {
+                        break;
+                    }
+                    int w = row.window;
+                    if (w == by_octaves) {
+                        w = 1 + (bits / 2) % 3;
+                    } else if (w == next_by_octaves) {
+                        w = 1 + (bits / 2 + 1) % 3;
+                    } else if (w == by_length) {
+                        w = kind == signal::all_positive ? 0 : 1 + bits % 3;
+                    }
+                    const int steps = w == 0 ? row.steps & ~step_bits::window : row.steps;
+                    const library_case made{chip.id, bits, row.real, w, steps, kind, row.spectrum};
+                    if (!known(made)) {
+                        cases.push_back(made);
+                    }
+                }
+            }
+        }
+    }
+    return cases;
+}
+
 }  // namespace fft_tables::support
