@@ -1,6 +1,7 @@
 # cmake -DFFT_TABLES=<fft-tables> -DAVRA=<avra> -DSIMAVR=<simavr>
 #       -DTONES=<fft-tables-avr-input> -DLIBRARY=<avr-fft> -DEXAMPLES=<examples/avr-fft>
-#       -DCHECK=<tests/avr-fft/avr/fft_check.asm> -DWORK=<scratch> -P avr_cycles.cmake
+#       -DCHECK=<tests/avr-fft/avr/fft_check.asm> -DWORK=<scratch> [-DOUT=<file>]
+#       [-DQUIET=ON] -P avr_cycles.cmake
 #
 # The AVR FFT library's cycles, flash and SRAM, counted by simavr at 16 MHz
 # on the ATmega328P and the ATmega2560, for every routine and the sizes each
@@ -13,8 +14,23 @@
 # scale, the tests' signal, which leaves most bins quiet; so do the
 # magnitudes, the levels and the octave levels after the window and the
 # real transform, as a spectrum takes them. Flash is each routine's code, from avra's map; SRAM is the buffer, the step word and the 24 bytes of
-# stack the deepest routine takes.
+# stack the deepest routine takes. Flash rows without cycles give the
+# tables of each N and the parts the routines share. With OUT, the rows go
+# to that file too, which avr-figures reads.
 cmake_minimum_required(VERSION 3.25)
+
+if(OUT)
+    file(WRITE "${OUT}" "")
+endif()
+# A row of the table, printed (but with QUIET) and, with OUT, kept.
+function(row text)
+    if(NOT QUIET)
+        message("${text}")
+    endif()
+    if(OUT)
+        file(APPEND "${OUT}" "${text}\n")
+    endif()
+endfunction()
 
 function(run output_variable)
     execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${dir}" RESULT_VARIABLE result OUTPUT_VARIABLE output
@@ -92,7 +108,7 @@ function(whole_job what)
     math(EXPR microseconds "${cycles} / 16")
     grouped(${cycles} shown)
     grouped(${microseconds} time)
-    message("| ${name} | ${mode} | ${n} | ${what} | ${shown} | ${time} us | | ${sram} |")
+    row("| ${name} | ${mode} | ${n} | ${what} | ${shown} | ${time} us | | ${sram} |")
 endfunction()
 
 # The row of a routine of the bins as a real spectrum takes it: the cycles
@@ -110,7 +126,7 @@ function(after_transform_row routine step what)
         math(EXPR microseconds "${cycles} / 16")
         grouped(${cycles} shown)
         grouped(${microseconds} time)
-        message("| ${name} | ${mode} | ${n} | ${routine} after the window and the transform${what} | ${shown} (${whole}.${tenth} a bin) | ${time} us | | ${sram} |")
+        row("| ${name} | ${mode} | ${n} | ${routine} after the window and the transform${what} | ${shown} (${whole}.${tenth} a bin) | ${time} us | | ${sram} |")
     endif()
 endfunction()
 
@@ -125,8 +141,8 @@ function(after_transform_rows what)
     endwhile()
 endfunction()
 
-message("| Chip | Transform | N | Routine | Cycles | At 16 MHz | Flash | SRAM |")
-message("|---|---|---|---|---|---|---|---|")
+row("| Chip | Transform | N | Routine | Cycles | At 16 MHz | Flash | SRAM |")
+row("|---|---|---|---|---|---|---|---|")
 foreach(chip 328 2560)
     foreach(mode complex real)
         if(chip EQUAL 328 AND mode STREQUAL "complex")
@@ -172,7 +188,7 @@ foreach(chip 328 2560)
             else()
                 set(what "fft_reorder + fft_forward, tone")
             endif()
-            message("| ${name} | ${mode} | ${n} | ${what} | ${shown} | ${time} us | | ${sram} |")
+            row("| ${name} | ${mode} | ${n} | ${what} | ${shown} | ${time} us | | ${sram} |")
 
             # Every routine alone, with its size from the map.
             set(routines ${${mode}_routines})
@@ -212,7 +228,34 @@ foreach(chip 328 2560)
                 math(EXPR microseconds "${cycles} / 16")
                 grouped(${cycles} shown)
                 grouped(${microseconds} time)
-                message("| ${name} | ${mode} | ${n} | ${routine} | ${shown} | ${time} us | ${flash} bytes | ${sram} |")
+                row("| ${name} | ${mode} | ${n} | ${routine} | ${shown} | ${time} us | ${flash} bytes | ${sram} |")
+            endforeach()
+            # The tables of this N, and what the routines share, from the
+            # last map: the labels that begin each part and the next.
+            file(STRINGS "${dir}/check.map" labels REGEX "\tL\t")
+            set(addresses "")
+            foreach(line IN LISTS labels)
+                if(line MATCHES "^([a-z_]+)\t+L\t[0-9a-f]+\t([0-9]+)")
+                    set(at_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+                    list(APPEND addresses ${CMAKE_MATCH_2})
+                endif()
+            endforeach()
+            # A part: its first label and its last; it ends at the next.
+            foreach(part "tables;bit_reversal;windows" "fft_magnitude's roots;root_low;root_step"
+                         "fft_log_power's steps;level_steps;level_steps"
+                         "entry and exit, shared;routine_entry;short_exit")
+                list(GET part 0 what)
+                list(GET part 1 first)
+                list(GET part 2 last)
+                set(end 1000000)
+                foreach(address IN LISTS addresses)
+                    if(address GREATER at_${last} AND address LESS end)
+                        set(end ${address})
+                    endif()
+                endforeach()
+                math(EXPR flash "2 * (${end} - ${at_${first}})")
+                grouped(${flash} flash)
+                row("| ${name} | ${mode} | ${n} | ${what} | | | ${flash} bytes | ${sram} |")
             endforeach()
             whole_job("whole job: window, transform, magnitudes")
             after_transform_rows("")
