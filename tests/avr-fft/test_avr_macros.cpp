@@ -1,0 +1,241 @@
+// fft.inc's macros say what they change: each header's "Changes:" line
+// names every register the macro may write, through the macros it takes,
+// and nothing it does not. Read from fft.inc itself, instruction by
+// instruction, every branch of its conditionals taken.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/avr_sources.hpp"
+
+namespace fft_tables {
+namespace {
+
+std::string trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The operands of a statement, split at the commas outside parentheses.
+std::vector<std::string> operands_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current;
+    int depth = 0;
+    for (const char c : text) {
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (c == ',' && depth == 0) {
+            out.push_back(trim(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!trim(current).empty()) {
+        out.push_back(trim(current));
+    }
+    return out;
+}
+
+class macro_reader {
+public:
+    explicit macro_reader(std::istream& source) {
+        std::string comment;  // the header: the comment lines just above
+        std::string macro;
+        for (std::string line; std::getline(source, line);) {
+            const std::string code = trim(line.substr(0, line.find(';')));
+            std::smatch m;
+            if (code.empty() && line.find(';') != std::string::npos && macro.empty()) {
+                comment += line + "\n";
+                continue;
+            }
+            if (std::regex_match(code, m, std::regex(R"(\.def\s+(\w+)\s*=\s*(\w+))", std::regex::icase))) {
+                registers_[m[1]] = lower(m[2]);
+            } else if (std::regex_match(code, m, std::regex(R"(\.macro\s+(\w+).*)", std::regex::icase))) {
+                macro = m[1];
+                bodies_[macro];
+                headers_[macro] = comment;
+                order_.push_back(macro);
+            } else if (std::regex_match(code, std::regex(R"(\.endm(acro)?)", std::regex::icase))) {
+                macro.clear();
+            } else if (!macro.empty()) {
+                bodies_[macro].push_back(code);
+            }
+            comment.clear();
+        }
+    }
+
+    const std::vector<std::string>& macros() const { return order_; }
+    const std::string& header(const std::string& name) const { return headers_.at(name); }
+
+    // What the macro may write: registers (r0 .. r31, T) and, where a
+    // parameter names the register, "@k".
+    std::set<std::string> writes(const std::string& name, const std::vector<std::string>& arguments) {
+        const auto key = std::make_pair(name, arguments);
+        const auto known = memo_.find(key);
+        if (known != memo_.end()) {
+            return known->second;
+        }
+        memo_[key] = {};
+        static const std::set<std::string> first_written = {
+            "add", "adc", "sub", "sbc", "subi", "sbci", "and", "andi", "or",  "ori", "eor", "mov",
+            "ldi", "lds", "ld",  "ldd", "lpm",  "elpm", "in",  "pop",  "com", "neg", "inc", "dec",
+            "lsl", "lsr", "rol", "ror", "asr",  "swap", "clr", "ser",  "sbr", "cbr", "bld"};
+        static const std::set<std::string> pair_written = {"movw", "adiw", "sbiw"};
+        static const std::set<std::string> products = {"mul", "muls", "mulsu", "fmul", "fmuls", "fmulsu"};
+        std::set<std::string> out;
+        for (std::string code : bodies_.at(name)) {
+            code = std::regex_replace(code, std::regex(R"(^\w+:\s*)"), "");
+            if (code.empty() || code[0] == '.') {
+                continue;
+            }
+            const auto space = code.find_first_of(" \t");
+            const std::string mnemonic = code.substr(0, space);
+            std::vector<std::string> operands =
+                space == std::string::npos ? std::vector<std::string>{} : operands_of(code.substr(space));
+            for (std::string& o : operands) {
+                std::string substituted;
+                std::size_t from = 0;
+                for (std::size_t at = o.find('@'); at != std::string::npos; at = o.find('@', at + 1)) {
+                    std::size_t end = at + 1;
+                    while (end < o.size() && std::isdigit(static_cast<unsigned char>(o[end])) != 0) {
+                        ++end;
+                    }
+                    const std::size_t k = std::stoul(o.substr(at + 1, end - at - 1));
+                    substituted +=
+                        o.substr(from, at - from) + (k < arguments.size() ? arguments[k] : o.substr(at, end - at));
+                    from = end;
+                }
+                o = substituted + o.substr(from);
+            }
+            if (bodies_.count(mnemonic) != 0) {
+                const auto inner = writes(mnemonic, operands);
+                out.insert(inner.begin(), inner.end());
+                continue;
+            }
+            const std::string m = lower(mnemonic);
+            if (products.count(m) != 0) {
+                out.insert({"r0", "r1"});
+            } else if ((first_written.count(m) != 0 || pair_written.count(m) != 0) && !operands.empty()) {
+                const std::string r = register_of(operands[0]);
+                if (!r.empty()) {
+                    out.insert(r);
+                    if (pair_written.count(m) != 0) {
+                        out.insert("r" + std::to_string(std::stoi(r.substr(1)) + 1));
+                    }
+                } else if (operands[0][0] == '@') {
+                    out.insert(operands[0]);
+                }
+            }
+            for (const std::string& o : operands) {
+                std::string bare;
+                std::copy_if(o.begin(), o.end(), std::back_inserter(bare), [](char c) { return c != ' '; });
+                const std::map<char, std::pair<const char*, const char*>> pointers = {
+                    {'X', {"r26", "r27"}}, {'Y', {"r28", "r29"}}, {'Z', {"r30", "r31"}}};
+                for (const auto& [p, pair] : pointers) {
+                    if (bare == std::string(1, p) + "+" || bare == "-" + std::string(1, p)) {
+                        out.insert({pair.first, pair.second});
+                    }
+                }
+            }
+            if (m == "set" || m == "clt" || m == "bst") {
+                out.insert("T");
+            }
+        }
+        memo_[key] = out;
+        return out;
+    }
+
+    // The registers a header's names stand for.
+    std::set<std::string> named(const std::string& list) const {
+        std::set<std::string> out;
+        std::istringstream words(list);
+        for (std::string word; std::getline(words, word, ',');) {
+            word = trim(word);
+            if (!word.empty() && word.back() == '.') {
+                word.pop_back();
+            }
+            const std::map<std::string, std::vector<std::string>> fixed = {{"r1:r0", {"r0", "r1"}},
+                                                                           {"X", {"r26", "r27"}},
+                                                                           {"Y", {"r28", "r29"}},
+                                                                           {"Z", {"r30", "r31"}},
+                                                                           {"T", {"T"}}};
+            if (fixed.count(word) != 0) {
+                out.insert(fixed.at(word).begin(), fixed.at(word).end());
+            } else if (word == "acc") {
+                for (int i = 0; i < 4; ++i) {
+                    out.insert(registers_.at("acc" + std::to_string(i)));
+                }
+            } else if (registers_.count(word + "_lo") != 0) {
+                out.insert({registers_.at(word + "_lo"), registers_.at(word + "_hi")});
+            } else if (!register_of(word).empty()) {
+                out.insert(register_of(word));
+            } else {
+                out.insert(word);  // @k, or a name the check does not know
+            }
+        }
+        return out;
+    }
+
+private:
+    std::string register_of(const std::string& operand) const {
+        if (std::regex_match(operand, std::regex(R"([rR]\d+)"))) {
+            return "r" + std::to_string(std::stoi(operand.substr(1)));
+        }
+        const auto found = registers_.find(operand);
+        if (found != registers_.end()) {
+            return found->second;
+        }
+        static const std::map<std::string, std::string> halves = {{"XL", "r26"}, {"XH", "r27"}, {"YL", "r28"},
+                                                                  {"YH", "r29"}, {"ZL", "r30"}, {"ZH", "r31"}};
+        const auto half = halves.find(operand);
+        return half == halves.end() ? "" : half->second;
+    }
+
+    std::map<std::string, std::string> registers_;
+    std::map<std::string, std::vector<std::string>> bodies_;
+    std::map<std::string, std::string> headers_;
+    std::vector<std::string> order_;
+    std::map<std::pair<std::string, std::vector<std::string>>, std::set<std::string>> memo_;
+};
+
+TEST(AvrMacros, EachHeaderSaysWhatTheMacroChanges) {
+    std::ifstream source(support::avr_source("fft.inc"));
+    ASSERT_TRUE(source) << support::avr_source("fft.inc");
+    macro_reader reader(source);
+    ASSERT_GT(reader.macros().size(), 50u);
+    std::vector<std::string> parameters;
+    for (int k = 0; k < 10; ++k) {
+        parameters.push_back("@" + std::to_string(k));
+    }
+    for (const std::string& macro : reader.macros()) {
+        const std::set<std::string> written = reader.writes(macro, parameters);
+        const std::string& header = reader.header(macro);
+        const auto at = header.find("; Changes:");
+        if (written.empty()) {
+            EXPECT_EQ(at, std::string::npos) << macro << " changes nothing, but its header says it does";
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << macro << "'s header does not say what it changes";
+        // The line and its continuations, ";   " each.
+        std::string list = header.substr(at + 10);
+        list = std::regex_replace(list, std::regex(R"(\n;\s*)"), " ");
+        EXPECT_EQ(reader.named(list), written) << macro << ": " << list;
+    }
+}
+
+}  // namespace
+}  // namespace fft_tables
