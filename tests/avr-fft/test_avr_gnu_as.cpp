@@ -219,6 +219,54 @@ TEST(AvrGnuAsChip, WithoutAMultiplierStopsWithOneMessageNamingIt) {
     EXPECT_NE(built.err.find("no hardware multiplier"), std::string::npos) << built.err;
 }
 
+// ------------------------------------------------ the buffer at start-up
+
+// fft_buffer is a global, which C promises to be zero when main() starts,
+// and a program that zero-pads its samples relies on it: so it is, though
+// SRAM held a pattern (as after a warm reset or a bootloader) and no C
+// file of the program has a global that would have the start-up clear
+// .bss.
+TEST(AvrGnuAsStartUp, TheBufferIsZeroThoughSramHeldAPattern) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_OBJCOPY, "avr-objcopy");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
+    struct layout {
+        int chip;
+        int n;
+        bool real;
+    };
+    for (const layout& l : {layout{328, 256, true}, layout{2560, 64, false}}) {
+        scratch_directory dir;
+        ASSERT_EQ(support::generate_tables(l.n, dir.path()).n, l.n);
+        support::write_file(
+            dir / "main.c",
+            "#include <avr/interrupt.h>\n#include <avr/io.h>\n#include <avr/sleep.h>\n#include <stdint.h>\n"
+            "#include <stdlib.h>\n#include \"fft.h\"\n"
+            "/* SRAM holds a pattern before the start-up clears .bss, in .init4. */\n"
+            "__attribute__((naked, used, section(\".init3\"))) static void fill(void) {\n"
+            "    for (uint8_t* p = (uint8_t*)RAMSTART; p < (uint8_t*)(RAMEND - 64); ++p) {\n"
+            "        *p = 0xA5;\n    }\n}\n"
+            "int main(void) {\n    uint16_t nonzero = 0;\n"
+            "    const uint8_t* bytes = (const uint8_t*)&fft_buffer;\n"
+            "    for (uint16_t i = 0; i < sizeof fft_buffer; ++i) {\n        nonzero += bytes[i] != 0;\n    }\n"
+            "    char text[8];\n    utoa(nonzero, text, 10);\n    UCSR0B = _BV(TXEN0);\n"
+            "    for (const char* c = text; *c != 0; ++c) {\n        loop_until_bit_is_set(UCSR0A, UDRE0);\n"
+            "        UDR0 = *c;\n    }\n    loop_until_bit_is_set(UCSR0A, UDRE0);\n    UDR0 = '\\n';\n"
+            "    loop_until_bit_is_set(UCSR0A, TXC0);\n    cli();\n    sleep_enable();\n    sleep_cpu();\n"
+            "    return 0;\n}\n");
+        std::vector<std::string> gcc = avr_gcc(l.chip, l.n, l.real, 1);
+        gcc.insert(gcc.end(), {"-Os", "-Wl,--gc-sections", "-I", FFT_TABLES_AVR_LIBRARY_DIRECTORY, "-I",
+                               dir.path().string(), "main.c", FFT_TABLES_GNU_AS_LIBRARY, "-o", "zero.elf"});
+        const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+        ASSERT_EQ(built.status, 0) << built.err;
+        const auto simulated =
+            run_program(FFT_TABLES_SIMAVR, {"-m", mcu(l.chip), "-f", "16000000", "zero.elf"}, dir.path());
+        const auto lines = support::serial_lines(simulated.err);
+        ASSERT_EQ(lines.size(), 1u) << simulated.err;
+        EXPECT_EQ(lines[0], "0") << "bytes of fft_buffer not zero at start-up, " << chip_facts(l.chip).tag;
+    }
+}
+
 // ------------------------------------------------ the build's macros
 
 // The names a text uses, as the C preprocessor sees them: outside comments
@@ -491,9 +539,10 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
                             "#include \"fft.h\"\nint main(void) {\n    fft_buffer.sample[1] = 1;\n#ifdef CALLS\n"
                             "    fft_apply_window();\n    fft_real_forward();\n    " +
                                 last + "();\n#endif\n    return fft_buffer.magnitude[1];\n}\n");
-        // The buffer, which nothing clears at the start, as the library's;
-        // the routines as one return.
+        // The buffer, cleared at the start as the library's; the routines
+        // as one return.
         support::write_file(dir / "returns.S",
+                            "        .global __do_clear_bss\n"
                             "        .section .bss\n        .global fft_buffer_for_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1\n"
                             "fft_buffer_for_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1:\n        .skip 518\n"
                             "        .text\n        .global fft_apply_window, fft_real_forward, " +

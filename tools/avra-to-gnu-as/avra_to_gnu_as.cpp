@@ -645,6 +645,10 @@ std::string tables_per_n_text(int largest) {
 // so that a file compiled with other settings finds no buffer to link to
 // and the linker names the settings it asked for.
 const char* const settings_text =
+    "/* C promises a global zeros at start-up, and the start-up clears .bss\n"
+    "   only for a program that asks for it, as every C file with a global\n"
+    "   does: so does the buffer's. */\n"
+    "        .global __do_clear_bss\n"
     "/* A second library in the program stops the link at this name too. */\n"
     "        .global fft_library_linked_twice_a_program_has_one_FFT_N\n"
     "        .set    fft_library_linked_twice_a_program_has_one_FFT_N, fft_buffer\n"
