@@ -44,6 +44,11 @@ void pad(unsigned written) {
 
 void setup() {
     Serial.begin(115200);
+    // Where Serial is the board's USB (the Leonardo, the Micro), wait for
+    // the port to open, so that the first lines are not lost; but not for
+    // good, as a board on a battery has no port to wait for.
+    for (const unsigned long start = millis(); !Serial && millis() - start < 3000;) {
+    }
     Serial.print("A0 at ");
     Serial.print((unsigned long)(sample_rate + 0.5));
     Serial.print(" samples a second (ADC free-running, clock divider 128), ");

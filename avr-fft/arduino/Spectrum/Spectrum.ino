@@ -10,6 +10,11 @@
 
 void setup() {
     Serial.begin(115200);
+    // Where Serial is the board's USB (the Leonardo, the Micro), wait for
+    // the port to open, so that the first lines are not lost; but not for
+    // good, as a board on a battery has no port to wait for.
+    for (const unsigned long start = millis(); !Serial && millis() - start < 3000;) {
+    }
 }
 
 void loop() {
