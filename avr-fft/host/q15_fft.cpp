@@ -116,11 +116,20 @@ int print_bands(const complex16* bins, std::size_t n) {
 
 }  // namespace
 
+const char* const usage = "usage: q15-fft [real|bands] none|hanning|hamming|blackman K|-";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        return write_out(std::string(usage) +
+                         "\n\nThe Q15 FFT, on the tables of fft-tables in the current directory, of\n"
+                         "the tone in bin K or of the samples on standard input (with -),\n"
+                         "windowed: the N bins as \"re im\" lines; with real, the bins 0 to N/2\n"
+                         "of the tone's real part; with bands, the levels of their octave bands.\n");
+    }
     const bool bands = argc == 4 && std::string(argv[1]) == "bands";
     const bool real = bands || (argc == 4 && std::string(argv[1]) == "real");
     if (argc != 3 && !real) {
-        return fail(1, "usage: q15-fft [real|bands] none|hanning|hamming|blackman K|-");
+        return fail(1, usage);
     }
     const std::string window_name = argv[argc - 2];
     const std::string tone = argv[argc - 1];

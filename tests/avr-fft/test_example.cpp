@@ -281,6 +281,17 @@ TEST_P(Q15ExampleBadInput, SaysWhatIsWrongWithItsStatus) {
 INSTANTIATE_TEST_SUITE_P(Cases, Q15ExampleBadInput, testing::ValuesIn(bad_input_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Asked for help, it prints its usage where help is read, and succeeds.
+TEST(Q15ExampleHelp, PrintsTheUsageOnStandardOutputAndSucceeds) {
+    scratch_directory dir;
+    for (const char* asked : {"--help", "-h"}) {
+        const auto run = run_program(built_program("q15-fft"), {asked}, dir.path());
+        EXPECT_EQ(run.status, 0) << asked;
+        EXPECT_EQ(run.out.rfind("usage: q15-fft [real|bands] none|hanning|hamming|blackman K|-\n", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "") << asked;
+    }
+}
+
 // "bands" prints a line "first last level" for each octave band of the
 // real transform's bins: bin 0, bin 1, 2..3 and so on to N/4..N/2-1, each
 // level that of the band's mean power on log_power's scale, the tone's band
