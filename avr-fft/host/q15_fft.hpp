@@ -69,11 +69,13 @@
 // way) costs a subtraction. The twiddles 1 and -j, whose sums tie one time
 // in two, break ties by a's last bit instead (see `half_sum_whole`), and
 // the real transform's first stage quarters with the sum's ties down and
-// the difference's up: over random input the mean error of every bin, bin
-// 0 included, stays within 0.2 LSB (complex) and 0.4 (real; its bin 0 sits
-// a quarter LSB low, the price of never wrapping). Every stage halves, so bin k is the DFT divided
-// by n; the error against a double-precision DFT stays within
-// 0.75 log2 n - 0.5 LSB. (Shifts of negative values are arithmetic on every
+// the difference's up: over random input of half scale the mean error of
+// every bin, bin 0 included, stays within 0.2 LSB (complex) and 0.4
+// (real; its bin 0 sits a quarter LSB low, the price of never wrapping);
+// at full scale, every sample +-32767 with random signs, the real bin 0 is
+// half an LSB low and the other bins within 0.3. Every stage halves, so
+// bin k is the DFT divided by n; the error against a double-precision DFT
+// stays within 0.75 log2 n - 0.5 LSB. (Shifts of negative values are arithmetic on every
 // compiler in use, and C++20 guarantees it.)
 #pragma once
 

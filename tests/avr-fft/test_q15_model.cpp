@@ -511,5 +511,44 @@ TEST(Q15ModelBias, EveryBinsMeanErrorIsWithinHalfAnLsb) {
     }
 }
 
+// At full scale the real transform's bin 0 sits lower: its first stage
+// rounds the sums' ties down, so that every sample at +32767 stays in
+// range, and with every sample at +-32767 every sum ties. Over 20,000
+// inputs of random signs the mean error of bin 0 is half an LSB low, as the
+// contract says; every other bin's stays within 0.3.
+TEST(Q15ModelBias, AtFullScaleWithRandomSignsTheRealBinZeroIsHalfAnLsbLow) {
+    for (const int bits : {4, 6, 8}) {
+        const std::int32_t n = std::int32_t{1} << bits;
+        const auto count = static_cast<std::size_t>(n);
+        const q15::tables t = tables_of(n);
+        const std::size_t bins = count / 2 + 1;
+        std::vector<std::complex<double>> sum(bins);
+        std::uint64_t state = 7654321;
+        const int trials = 20000;
+        for (int trial = 0; trial < trials; ++trial) {
+            std::vector<std::int16_t> x(count);
+            std::vector<std::complex<double>> input(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                state = state * 6364136223846793005u + 1442695040888963407u;
+                x[i] = (state >> 63) != 0 ? 32767 : -32767;
+                input[i] = x[i];
+            }
+            std::vector<q15::complex16> out(bins);
+            q15::real_forward(x.data(), t, out.data());
+            const auto exact = support::reference_dft(input);
+            for (std::size_t k = 0; k < bins; ++k) {
+                sum[k] += std::complex<double>(out[k].re, out[k].im) - exact[k] / double(n);
+            }
+        }
+        const std::complex<double> bin_zero = sum[0] / double(trials);
+        EXPECT_NEAR(bin_zero.real(), -0.5, 0.02) << "N = " << n;
+        for (std::size_t k = 1; k < bins; ++k) {
+            const std::complex<double> mean = sum[k] / double(trials);
+            EXPECT_LE(std::abs(mean.real()), 0.3) << "N = " << n << ", bin " << k;
+            EXPECT_LE(std::abs(mean.imag()), 0.3) << "N = " << n << ", bin " << k;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fft_tables
