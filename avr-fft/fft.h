@@ -19,9 +19,13 @@
      settings come from the sketch's fft_settings.h.
 
    SETTINGS
-     FFT_N       the transform's length, a power of two: complex 2 .. 256 on
-                 an ATmega328P and 2 .. 1024 on an ATmega2560; real 4 .. 512
-                 and 4 .. 2048.
+     FFT_N       the transform's length, a power of two, up to what the
+                 chip's SRAM holds, complex and real:
+                   ATmega168                  2 .. 128    4 .. 256
+                   ATmega328P                 2 .. 256    4 .. 512
+                   ATmega32U4                 2 .. 512    4 .. 1024
+                   ATmega2560, ATmega1280     2 .. 1024   4 .. 2048
+                   ATmega1284P                2 .. 2048   4 .. 4096
      FFT_REAL    1: N real samples; 0 (the default): N complex ones.
      FFT_WINDOW  0 none (the default), 1 Hanning, 2 Hamming, 3 Blackman.
      A length the chip cannot hold stops the assembly of fft.S with

@@ -27,8 +27,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/pictures/ DESTINATION ${CMAKE_INSTAL
 install(FILES ${PROJECT_SOURCE_DIR}/doc/generator.md ${PROJECT_SOURCE_DIR}/doc/avr-fft.md
               ${PROJECT_SOURCE_DIR}/doc/web-page.md ${PROJECT_SOURCE_DIR}/doc/MAINTAINING.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
-# In the Debian package the licence is the copyright file instead.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+# The licence and the changelog the README points at. In the Debian
+# package they are the copyright file and changelog.gz instead, as Debian's
+# rules name them: the package leaves this component out.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT license)
 
 # Files compressed as Debian policy asks: gzip -9n, no name or time stamp in
 # the header, so the same content gives the same bytes.

@@ -2,8 +2,14 @@
 ; the FFT library fft.inc: 256 samples, Hanning's window, the real
 ; transform and the magnitudes of its 129 bins, over and over.
 ;
-;   fft-tables 256                (in a directory DIR)
-;   avra -I DIR -o adc_spectrum.hex adc_spectrum.asm
+;   mkdir -p tables build && (cd tables && fft-tables 256)
+;   avra -I tables -I LIBRARY -e build/adc_spectrum.eep.hex \
+;        -d build/adc_spectrum.obj -o build/adc_spectrum.hex adc_spectrum.asm
+;
+; with LIBRARY the folder of fft.inc (beside this file where the package
+; installs them). -e and -d name the EEPROM and object files avra would
+; otherwise write beside the source; keep the tables out of the folder you
+; assemble from, as avra looks there before its -I folders.
 ;
 ; The ADC runs free at 16 MHz / 128 / 13 = 9615.4 samples a second; bin k
 ; is then k * 37.56 Hz. A 10-bit reading r becomes 64 r - 32736, so

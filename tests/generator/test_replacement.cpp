@@ -419,6 +419,22 @@ TEST(ProgramReplacedFileKeeps, OwnerGroupBitsAndAclAsRoot) {
     EXPECT_EQ(read_file(dir / "sincos.txt"), complete_files("64").at("sincos.txt"));
 }
 
+// The mode does not stop root's writes, whatever program writes: a run as
+// root replaces a read-only table, as the guide says, and keeps its mode.
+TEST(ProgramReplacedFileKeeps, ReadOnlyModeOfAFileRootReplaces) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root's writes pass a read-only mode";
+    }
+    scratch_directory dir;
+    write_file(dir / "bitrev.txt", "older copy");
+    ASSERT_EQ(chmod((dir / "bitrev.txt").c_str(), 0444), 0);
+    const auto run = run_program({"16"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("All done", 0), 0u) << run.out;
+    EXPECT_EQ(state_of(dir / "bitrev.txt").mode, 0444u);
+    EXPECT_EQ(read_file(dir / "bitrev.txt"), complete_files("16").at("bitrev.txt"));
+}
+
 // A directory's default ACL, which a new file in it takes, never reaches a
 // replaced file that had no ACL: user 4321 could not write the old
 // bitrev.txt and cannot write the new one.

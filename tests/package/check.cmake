@@ -38,7 +38,7 @@ file(REMOVE_RECURSE "${WORK}")
 
 run(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${prefix}")
 foreach(installed bin/fft-tables share/man/man1/fft-tables.1.gz share/doc/fft-tables/README.md
-                  share/doc/fft-tables/LICENSE
+                  share/doc/fft-tables/LICENSE share/doc/fft-tables/CHANGELOG.md
                   lib/cmake/fft-tables/fft-tablesConfig.cmake lib/cmake/fft-tables/fft-tablesConfigVersion.cmake)
     if(NOT EXISTS "${prefix}/${installed}")
         message(FATAL_ERROR "the install lacks ${installed}")

@@ -19,6 +19,14 @@ foreach(expected "./usr/bin/fft-tables" "./usr/share/man/man1/fft-tables.1.gz"
         message(FATAL_ERROR "the package lacks ${expected}:\n${contents}")
     endif()
 endforeach()
+# The plain install's names for the licence and the changelog stay out of
+# the package, which has Debian's.
+foreach(absent "./usr/share/doc/fft-tables/LICENSE" "./usr/share/doc/fft-tables/CHANGELOG.md")
+    string(FIND "${contents}" "${absent}\n" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "the package holds ${absent} beside Debian's copyright and changelog.gz")
+    endif()
+endforeach()
 # The paths under /usr that the README and its guides give (those under
 # /usr/local are the other install's), with $doc spelt out as they set it
 # for the package.
