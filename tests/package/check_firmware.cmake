@@ -44,4 +44,18 @@ if(SIMAVR)
         message(FATAL_ERROR "the firmware did not run to its cycle count (${result}):\n${sent}")
     endif()
 endif()
-message(STATUS "firmware example: tables and HEX file made once")
+
+# Copied alone, as its header invites, it stops at configure and names what
+# to set; given the program, it builds.
+set(alone "${WORK}/alone")
+file(COPY "${example}/" DESTINATION "${alone}/source")
+execute_process(COMMAND "${CMAKE_COMMAND}" -S "${alone}/source" -B "${alone}/build" "-DCMAKE_PREFIX_PATH=${prefix}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(result EQUAL 0 OR NOT output MATCHES "set FFT_SOURCE to the one to assemble")
+    message(FATAL_ERROR "the firmware example copied alone did not stop at configure naming FFT_SOURCE (${result}):\n"
+                        "${output}")
+endif()
+run(alone_configure "${CMAKE_COMMAND}" -S "${alone}/source" -B "${alone}/build" "-DCMAKE_PREFIX_PATH=${prefix}"
+    "-DFFT_SOURCE=${prefix}/share/doc/fft-tables/examples/avr-fft/fft.asm" -DFFT_N=64)
+run(alone_build "${CMAKE_COMMAND}" --build "${alone}/build")
+message(STATUS "firmware example: tables and HEX file made once; copied alone, it names what to set")
