@@ -18,6 +18,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     return()
 endif()
 
+# The WebAssembly build installs its web page alone (web/): its program is
+# the page's, not one to run, and a package naming it would take a native
+# install's place.
+if(EMSCRIPTEN)
+    return()
+endif()
+
 install(TARGETS fft-tables EXPORT fft-tablesTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The guides, their pictures and the maintainer's document, where the
