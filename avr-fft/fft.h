@@ -142,12 +142,64 @@ union fft_buffer {
    with, so that a file that sees other settings than fft.S does cannot
    link: the linker stops at "undefined reference to
    fft_buffer_for_FFT_N_128_FFT_REAL_1_FFT_WINDOW_1", with this file's
-   settings. (Write them as plain decimal numbers, as fft.S spells them.) */
+   settings. fft.S spells them as decimal numbers, whatever form they were
+   given in, (128) or 0x80: so does this name. */
+#if FFT_N == 2
+#define FFT_NAMED_N 2
+#elif FFT_N == 4
+#define FFT_NAMED_N 4
+#elif FFT_N == 8
+#define FFT_NAMED_N 8
+#elif FFT_N == 16
+#define FFT_NAMED_N 16
+#elif FFT_N == 32
+#define FFT_NAMED_N 32
+#elif FFT_N == 64
+#define FFT_NAMED_N 64
+#elif FFT_N == 128
+#define FFT_NAMED_N 128
+#elif FFT_N == 256
+#define FFT_NAMED_N 256
+#elif FFT_N == 512
+#define FFT_NAMED_N 512
+#elif FFT_N == 1024
+#define FFT_NAMED_N 1024
+#elif FFT_N == 2048
+#define FFT_NAMED_N 2048
+#elif FFT_N == 4096
+#define FFT_NAMED_N 4096
+#elif FFT_N == 8192
+#define FFT_NAMED_N 8192
+#elif FFT_N == 16384
+#define FFT_NAMED_N 16384
+#elif FFT_N == 32768
+#define FFT_NAMED_N 32768
+#elif FFT_N == 65536
+#define FFT_NAMED_N 65536
+#else
+#define FFT_NAMED_N FFT_N
+#endif
+#if FFT_REAL
+#define FFT_NAMED_REAL 1
+#else
+#define FFT_NAMED_REAL 0
+#endif
+#if FFT_WINDOW == 0
+#define FFT_NAMED_WINDOW 0
+#elif FFT_WINDOW == 1
+#define FFT_NAMED_WINDOW 1
+#elif FFT_WINDOW == 2
+#define FFT_NAMED_WINDOW 2
+#elif FFT_WINDOW == 3
+#define FFT_NAMED_WINDOW 3
+#else
+#define FFT_NAMED_WINDOW FFT_WINDOW
+#endif
 #define FFT_SETTING_TEXT(value) #value
 #define FFT_BUFFER_NAME(n, real, window)                                                    \
     "fft_buffer_for_FFT_N_" FFT_SETTING_TEXT(n) "_FFT_REAL_" FFT_SETTING_TEXT(real) "_FFT_WINDOW_" \
         FFT_SETTING_TEXT(window)
-extern union fft_buffer fft_buffer __asm__(FFT_BUFFER_NAME(FFT_N, FFT_REAL, FFT_WINDOW));
+extern union fft_buffer fft_buffer __asm__(FFT_BUFFER_NAME(FFT_NAMED_N, FFT_NAMED_REAL, FFT_NAMED_WINDOW));
 
 #if FFT_WINDOW
 /* Weights every sample (both parts of a complex one) by the window:

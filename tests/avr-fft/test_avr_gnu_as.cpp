@@ -46,6 +46,16 @@ std::vector<std::string> avr_gcc(int chip, int n, bool real, int window) {
             "-DFFT_WINDOW=" + std::to_string(window)};
 }
 
+// The lines of a build's output that report an error.
+std::size_t error_lines(const std::string& output) {
+    std::size_t count = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        count += line.find("error") != std::string::npos || line.find("Error:") != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
 // avra's first error, "file(line) : Error   : <message>", as GNU as words
 // the same error at the same line: "file:line: Error: <message>".
 std::string first_error(const std::string& report) {
@@ -200,23 +210,50 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
     }
 }
 
-// A chip without a multiplier stops the build at once, with one message
-// that says why, rather than an error for every multiply.
-TEST(AvrGnuAsChip, WithoutAMultiplierStopsWithOneMessageNamingIt) {
+// A chip without a multiplier, or without call and jmp, stops the build
+// at once, with one message that says why, rather than an error for every
+// multiply or call; so does a setting that is not one.
+TEST(AvrGnuAsChip, WithoutWhatTheLibraryNeedsStopsWithOneMessageNamingIt) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    struct refused {
+        std::vector<std::string> flags;
+        const char* message;
+    };
+    const refused cases[] = {
+        {{"-mmcu=attiny85", "-DFFT_N=64", "-DFFT_REAL=1"}, "no hardware multiplier"},
+        {{"-mmcu=atmega88", "-DFFT_N=64", "-DFFT_REAL=1"}, "no call and jmp (it has 8 KiB of flash or less)"},
+        {{"-mmcu=atmega8", "-DFFT_N=64"}, "no call and jmp (it has 8 KiB of flash or less)"},
+        {{"-mmcu=atmega328p", "-DFFT_N=64", "-DFFT_REAL=true"}, "FFT_REAL must be 0 (complex samples) or 1"},
+        {{"-mmcu=atmega328p", "-DFFT_N=64", "-DFFT_WINDOW=hanning"}, "FFT_WINDOW must be 0 (none), 1 (Hanning)"},
+        {{"-mmcu=atmega328p"}, "FFT_N is not defined"},
+    };
+    for (const refused& c : cases) {
+        scratch_directory dir;
+        ASSERT_EQ(support::generate_tables(64, dir.path()).n, 64);
+        std::vector<std::string> gcc = c.flags;
+        gcc.insert(gcc.end(), {"-c", "-I", dir.path().string(), FFT_TABLES_GNU_AS_LIBRARY, "-o", "fft.o"});
+        const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+        EXPECT_NE(built.status, 0) << c.message;
+        EXPECT_NE(built.err.find(c.message), std::string::npos) << built.err;
+        EXPECT_LE(error_lines(built.err), 2u) << built.err;
+    }
+}
+
+// Every length the preprocessor reads as a number is that number: (64) and
+// 0x40 build, from C and in fft.S alike, as 64 does.
+TEST(AvrGnuAsSettings, LengthsInParenthesesOrInHexadecimalAreTheirNumber) {
     FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
     scratch_directory dir;
     ASSERT_EQ(support::generate_tables(64, dir.path()).n, 64);
-    const auto built = run_program(FFT_TABLES_AVR_GCC,
-                                   {"-mmcu=attiny85", "-DFFT_N=64", "-DFFT_REAL=1", "-c", "-I", dir.path().string(),
-                                    FFT_TABLES_GNU_AS_LIBRARY, "-o", "fft.o"},
-                                   dir.path());
-    EXPECT_NE(built.status, 0);
-    std::size_t errors = 0;
-    for (std::size_t at = built.err.find(": error"); at != std::string::npos; at = built.err.find(": error", at + 1)) {
-        ++errors;
+    support::write_file(dir / "main.c", "#include \"fft.h\"\nint main(void) { return fft_buffer.bin[0].re; }\n");
+    for (const char* n : {"-DFFT_N=(64)", "-DFFT_N=0x40"}) {
+        const auto built = run_program(
+            FFT_TABLES_AVR_GCC,
+            {"-mmcu=atmega328p", "-Os", n, "-DFFT_REAL=(1)", "-DFFT_WINDOW=1", "-I", FFT_TABLES_AVR_LIBRARY_DIRECTORY,
+             "-I", dir.path().string(), "main.c", FFT_TABLES_GNU_AS_LIBRARY, "-o", "main.elf"},
+            dir.path());
+        EXPECT_EQ(built.status, 0) << n << "\n" << built.err;
     }
-    EXPECT_EQ(errors, 1u) << built.err;
-    EXPECT_NE(built.err.find("no hardware multiplier"), std::string::npos) << built.err;
 }
 
 // ------------------------------------------------ the buffer at start-up
@@ -665,14 +702,14 @@ fs::path installed_library(const fs::path& dir) {
 
 // arduino-builder for a board, with the library installed from the zip.
 support::program_run arduino_build(const fs::path& sketch, int chip, const fs::path& build,
-                                   const std::string& flags = "") {
+                                   const std::string& flags = "", const char* board = nullptr) {
     fs::create_directories(build);
     const fs::path libraries = installed_library(build.parent_path());
     return run_program(
         FFT_TABLES_ARDUINO_BUILDER,
         {"-compile", "-hardware", FFT_TABLES_ARDUINO_HARDWARE, "-hardware", FFT_TABLES_ARDUINO_BUILDER_PLATFORM,
          "-tools", FFT_TABLES_ARDUINO_BUILDER_PLATFORM, "-libraries", libraries.string(), "-fqbn",
-         chip_facts(chip).board, "-build-path", build.string(),
+         board != nullptr ? board : chip_facts(chip).board, "-build-path", build.string(),
          // Debian's core uses DECIMAL_DIG, which gcc-avr 5's
          // float.h leaves undefined for C++.
          "-prefs=compiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__" + flags, sketch.string()},
@@ -783,6 +820,7 @@ struct sketch_mistake {
     int chip;
     std::vector<std::pair<std::string, std::string>> files;  // into the Spectrum example
     const char* message;
+    const char* board = nullptr;  // where not the chip's own
 };
 
 void PrintTo(const sketch_mistake& c, std::ostream* out) { *out << c.name; }
@@ -802,9 +840,11 @@ TEST_P(ArduinoMessages, SayWhatToChange) {
             support::write_file(sketch / name, text);
         }
     }
-    const auto built = arduino_build(sketch / "Spectrum.ino", c.chip, dir / "build");
+    const auto built = arduino_build(sketch / "Spectrum.ino", c.chip, dir / "build", "", c.board);
     EXPECT_NE(built.status, 0);
     EXPECT_NE((built.out + built.err).find(c.message), std::string::npos) << built.out << built.err;
+    // The message, and not a screen of others after it.
+    EXPECT_LE(error_lines(built.out + built.err), 3u) << built.out << built.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -836,8 +876,42 @@ INSTANTIATE_TEST_SUITE_P(
         sketch_mistake{"TwoLengths",
                        2560,
                        {{"second.S", "#define FFT_N 64\n#define FFT_REAL 1\n#include <FftTables.inc>\n"}},
-                       "fft_library_linked_twice_a_program_has_one_FFT_N"}),
+                       "fft_library_linked_twice_a_program_has_one_FFT_N"},
+        // fft.S without its first line.
+        sketch_mistake{"FftSWithoutTheSettings",
+                       328,
+                       {{"fft.S", "#include <FftTables.inc>\n"}},
+                       "FFT_N is not defined: set it to the transform's length"},
+        sketch_mistake{"RealThatIsNotANumber",
+                       328,
+                       {{"fft_settings.h", "#define FFT_N 128\n#define FFT_REAL true\n#define FFT_WINDOW 1\n"}},
+                       "FFT_REAL must be 0 (complex samples) or 1 (real ones)"},
+        sketch_mistake{"WindowOutOfRange",
+                       328,
+                       {{"fft_settings.h", "#define FFT_N 128\n#define FFT_REAL 1\n#define FFT_WINDOW 4\n"}},
+                       "FFT_WINDOW must be 0 (none), 1 (Hanning), 2 (Hamming) or 3 (Blackman)"},
+        // The Arduino NG's ATmega8 multiplies, but has no call or jmp.
+        sketch_mistake{"ChipWithoutCallAndJmp",
+                       168,
+                       {{"fft_settings.h", "#define FFT_N 64\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n"}},
+                       "this chip has no call and jmp (it has 8 KiB of flash or less), which the FFT library needs",
+                       "arduino:avr:atmegang:cpu=atmega8"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A length may be written in any form the preprocessor reads as its
+// number: (128) and 0x80 are 128, in the sketch and in fft.S alike.
+TEST(ArduinoSettings, LengthsInParenthesesOrInHexadecimalAreTheirNumber) {
+    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
+    for (const char* n : {"(128)", "0x80"}) {
+        scratch_directory dir;
+        const fs::path sketch = dir / "Spectrum";
+        fs::copy(installed_library(dir.path()) / "FftTables" / "examples" / "Spectrum", sketch);
+        support::write_file(sketch / "fft_settings.h",
+                            std::string("#define FFT_N ") + n + "\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n");
+        const auto built = arduino_build(sketch / "Spectrum.ino", 328, dir / "build");
+        EXPECT_EQ(built.status, 0) << n << "\n" << built.out << built.err;
+    }
+}
 
 class ArduinoProgramMemory : public testing::TestWithParam<int> {};
 

@@ -94,6 +94,38 @@ std::vector<library_case> library_cases() { return support::table_cases(support:
 INSTANTIATE_TEST_SUITE_P(Routines, AvrLibrary, testing::ValuesIn(library_cases()),
                          [](const auto& info) { return case_name(info.param); });
 
+// avra cannot tell whether a chip multiplies, but every AVR without a
+// multiplier that avra knows, and the ATmega8 and ATmega88, which multiply,
+// have 8 KiB of flash or less and no call: the assembly stops at the one
+// message that says so, whatever N, before any other.
+TEST(AvraChip, WithoutCallAndJmpStopsAtTheMessageThatSaysSo) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVRA, "avra");
+    for (const char* device : {"tn85def.inc", "m88def.inc", "m8def.inc"}) {
+        for (const std::int32_t n : {4, 64, 256}) {
+            scratch_directory dir;
+            ASSERT_EQ(support::generate_tables(n, dir.path()).n, n);
+            std::filesystem::copy_file(support::avr_source("fft.inc"), dir / "fft.inc");
+            support::write_file(dir / "program.asm", std::string(".include \"") + device +
+                                                         "\"\n.equ FFT_N = " + std::to_string(n) +
+                                                         "\n.equ FFT_REAL = 1\n.cseg\n.org 0\n        rjmp    main\n"
+                                                         "main:\n.include \"fft.inc\"\n");
+            const auto run = run_program(FFT_TABLES_AVRA,
+                                         {"-I", dir.path().string(), "-e", (dir / "p.eep.hex").string(), "-d",
+                                          (dir / "p.obj").string(), "-o", "p.hex", "program.asm"},
+                                         dir.path());
+            const std::string said = run.out + run.err;
+            EXPECT_FALSE(support::assembled_cleanly(run)) << device << " N = " << n;
+            const std::size_t first = said.find("Error");
+            ASSERT_NE(first, std::string::npos) << said;
+            const std::string line = said.substr(first, said.find('\n', first) - first);
+            EXPECT_NE(line.find("this chip has no call and jmp (it has 8 KiB of flash or less)"), std::string::npos)
+                << device << " N = " << n << ": the first error is another\n"
+                << said;
+            EXPECT_EQ(said.find("Error", first + 1), std::string::npos) << device << " N = " << n << "\n" << said;
+        }
+    }
+}
+
 // What the case table promises, whatever rows it gains: on every chip, the
 // transforms at every length, where fft.inc's stage code branches, and
 // every routine at least once.

@@ -68,10 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "        ld      r16, X+\n        st      -Y, r17\n        ldd     r18, Z + 3\n"
                         "        lpm     r19, Z\n",
                         {"ld      r16, X+", "st      -Y, r17", "ldd     r18, Z+3", "lpm     r19, Z"}},
-        translated_case{"DefinedNamesAskThePreprocessor",
-                        ".ifdef EIND\n.if 1\n.else\n.endif\n.else\n.endif\n.ifndef FFT_N\n.error \"no N\"\n.endif\n",
-                        {"#ifdef EIND\n", "        .if     1\n        .else\n        .endif\n#else\n",
-                         "#ifndef FFT_N\n", "        .error  \"no N\"\n#endif"}},
+        translated_case{
+            "DefinedNamesAskThePreprocessor",
+            ".ifdef EIND\n.if 1\n.else\n.endif\n.else\n.endif\n.ifndef FFT_N\n.error \"no N\"\n.endif\n",
+            {"#ifdef EIND\n", "        .if     1\n        .else\n        .endif\n#else\n", "#ifndef FFT_N\n",
+             // The preprocessor's error, directly in its group: the build stops
+             // there, before GNU as would go on to other errors.
+             "#error \"no N\"\n#endif"}},
         // A setting fft.inc defines where the build has not: the
         // preprocessor's name, which the build gives with -D.
         translated_case{"SettingsAreAskedOfWhereTheFileDefinesThem",
@@ -97,9 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
         translated_case{"TablesFromTheIncludePath", ".include \"bitrev.txt\"\n", {"#include \"bitrev.txt\""}},
         translated_case{"TablesFromTheFolderOfTheirN",
                         ".include \"bitrev.txt\"\n",
-                        {"#define FFT_TABLE(file) FFT_TABLE_AT(FFT_N, file)",
-                         "#if defined(FFT_N) && !__has_include(FFT_TABLE(bitrev.txt))\n#error \"this library holds "
-                         "tables for FFT_N = 2, 4, 8 ... 4096, the powers of two",
+                        // FFT_N's folder by its value, whatever its form: (128) and 0x80 are 128.
+                        {"#define FFT_TABLE(file) FFT_TABLE_AT(FFT_TABLE_N, file)",
+                         "#ifdef FFT_N\n#if FFT_N == 2\n#define FFT_TABLE_N 2\n#elif FFT_N == 4\n",
+                         "#elif FFT_N == 4096\n#define FFT_TABLE_N 4096\n#endif\n",
+                         "#if !defined(FFT_TABLE_N) || !__has_include(FFT_TABLE(bitrev.txt))\n#error \"this library "
+                         "holds tables for FFT_N = 2, 4, 8 ... 4096, the powers of two",
                          "#if __has_include(FFT_TABLE(bitrev.txt))\n#include FFT_TABLE(bitrev.txt)\n#endif"},
                         4096},
         // A program's -D flags reach fft.S too: the library's own words are

@@ -610,6 +610,32 @@ const char* const prologue_text =
     "#endif\n"
     "#ifndef __AVR_HAVE_MUL__\n"
     "#error \"this chip has no hardware multiplier (mul, muls, fmul), which the FFT library needs\"\n"
+    "#elif !defined(__AVR_HAVE_JMP_CALL__)\n"
+    "#error \"this chip has no call and jmp (it has 8 KiB of flash or less), which the FFT library needs\"\n"
+    "#endif\n"
+    "/* The flags are numbers, or GNU as would stop at every .if they steer;\n"
+    "   here once, with what to set. */\n"
+    "#ifdef FFT_REAL\n"
+    "        .irp value, 0, 1, (0), (1)\n"
+    "        .ifc FFT_REAL,\\value\n"
+    "        .set fft_real_is_a_setting, 1\n"
+    "        .endif\n"
+    "        .endr\n"
+    "        .ifndef fft_real_is_a_setting\n"
+    "        .error \"FFT_REAL must be 0 (complex samples) or 1 (real ones)\"\n"
+    "        .abort\n"
+    "        .endif\n"
+    "#endif\n"
+    "#ifdef FFT_WINDOW\n"
+    "        .irp value, 0, 1, 2, 3, (0), (1), (2), (3)\n"
+    "        .ifc FFT_WINDOW,\\value\n"
+    "        .set fft_window_is_a_setting, 1\n"
+    "        .endif\n"
+    "        .endr\n"
+    "        .ifndef fft_window_is_a_setting\n"
+    "        .error \"FFT_WINDOW must be 0 (none), 1 (Hanning), 2 (Hamming) or 3 (Blackman)\"\n"
+    "        .abort\n"
+    "        .endif\n"
     "#endif\n"
     "/* The tables' rows as fft-tables writes them: a short row ends in a\n"
     "   comma, whose empty item is skipped. */\n"
@@ -631,13 +657,22 @@ const char* const prologue_text =
 // The tables for FFT_N from tables/<FFT_N>/, and one message for an N that
 // has none (a table missing there is left out, so that nothing else speaks).
 std::string tables_per_n_text(int largest) {
-    return "/* The tables for FFT_N, from tables/<FFT_N>/ beside this file. */\n"
-           "#define FFT_TABLE_STRING(path) #path\n"
-           "#define FFT_TABLE_AT(n, file) FFT_TABLE_STRING(tables/n/file)\n"
-           "#define FFT_TABLE(file) FFT_TABLE_AT(FFT_N, file)\n"
-           "#if defined(FFT_N) && !__has_include(FFT_TABLE(bitrev.txt))\n"
+    // FFT_N as the folder's name whatever form its value takes: (128) and
+    // 0x80 are 128.
+    std::string text =
+        "/* The tables for FFT_N, from tables/<FFT_N>/ beside this file. */\n"
+        "#define FFT_TABLE_STRING(path) #path\n"
+        "#define FFT_TABLE_AT(n, file) FFT_TABLE_STRING(tables/n/file)\n"
+        "#define FFT_TABLE(file) FFT_TABLE_AT(FFT_TABLE_N, file)\n"
+        "#ifdef FFT_N\n";
+    for (int n = 2; n <= largest; n *= 2) {
+        text += std::string(n == 2 ? "#if" : "#elif") + " FFT_N == " + std::to_string(n) + "\n#define FFT_TABLE_N " +
+                std::to_string(n) + "\n";
+    }
+    return text +
+           "#endif\n#if !defined(FFT_TABLE_N) || !__has_include(FFT_TABLE(bitrev.txt))\n"
            "#error \"this library holds tables for FFT_N = 2, 4, 8 ... " +
-           std::to_string(largest) + ", the powers of two: set one of them in fft_settings.h\"\n#endif\n";
+           std::to_string(largest) + ", the powers of two: set one of them in fft_settings.h\"\n#endif\n#endif\n";
 }
 
 // After the library: fft_buffer under a second name that spells out the
@@ -979,6 +1014,11 @@ private:
             const std::vector<token> t = tokens_of(rest);
             if (t.size() != 1 || t[0].kind != token_kind::string) {
                 refuse(".error without one string");
+            }
+            // Directly in the preprocessor's group, the preprocessor's: it
+            // stops the build before GNU as would go on to other errors.
+            if (!conditions_.empty() && conditions_.back() == 'c') {
+                return "#error " + t[0].text;
             }
             return statement(".error", t[0].text);
         }
