@@ -22,10 +22,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -361,21 +361,33 @@ std::string region(const figures& f, const std::string& name) {
     throw std::runtime_error("no region named " + name);
 }
 
+// The region a line begins, or "": "<!-- figures NAME -->", or in fft.inc
+// "; figures NAME".
+std::string region_begun(const std::string& line, bool assembler) {
+    const std::string open = assembler ? "; figures " : "<!-- figures ";
+    const std::string close = assembler ? "" : " -->";
+    if (line.size() <= open.size() + close.size() || line.compare(0, open.size(), open) != 0 ||
+        line.compare(line.size() - close.size(), close.size(), close) != 0) {
+        return "";
+    }
+    const std::string name = line.substr(open.size(), line.size() - open.size() - close.size());
+    const bool named = name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos;
+    return named ? name : "";
+}
+
 // The file with the bench's figures in it, and what differed, a line each.
 std::string with_figures(const figures& f, const std::string& path, const std::string& text,
                          std::vector<std::string>& differences) {
     const bool assembler = path.size() > 4 && path.compare(path.size() - 4, 4, ".inc") == 0;
-    const std::regex begin(assembler ? R"(^; figures ([a-z-]+)$)" : R"(^<!-- figures ([a-z-]+) -->$)");
     const std::string end = assembler ? "; /figures" : "<!-- /figures -->";
-    const std::regex inline_figure(R"(([0-9][0-9,]*(\.[0-9]+)?)<!-- figure ([a-z0-9_.]+) -->)");
+    const std::string marker = "<!-- figure ";
     std::istringstream lines(text);
     std::string out;
     std::size_t number = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
-        std::smatch match;
-        if (std::regex_match(line, match, begin)) {
-            const std::string name = match[1];
+        const std::string name = region_begun(line, assembler);
+        if (!name.empty()) {
             const std::size_t first = number;
             std::string quoted;
             std::string inside;
@@ -396,22 +408,32 @@ std::string with_figures(const figures& f, const std::string& path, const std::s
             out += line + "\n" + wanted + end + "\n";
             continue;
         }
+        // Each figure in the line: the number just before its key.
         std::string made;
-        auto from = line.cbegin();
-        for (std::sregex_iterator it(line.begin(), line.end(), inline_figure), last; it != last; ++it) {
-            const std::string quoted = (*it)[1];
-            const std::string key = (*it)[3];
+        std::size_t from = 0;
+        for (std::size_t at = line.find(marker); at != std::string::npos; at = line.find(marker, at + 1)) {
+            const std::size_t key_end = line.find(" -->", at);
+            std::size_t value_start = at;
+            while (value_start > from &&
+                   std::string_view("0123456789,.").find(line[value_start - 1]) != std::string_view::npos) {
+                --value_start;
+            }
+            if (key_end == std::string::npos || value_start == at) {
+                throw std::runtime_error(path + ":" + std::to_string(number) +
+                                         ": a figure's key with no number "
+                                         "before it, or no end");
+            }
+            const std::string quoted = line.substr(value_start, at - value_start);
+            const std::string key = line.substr(at + marker.size(), key_end - at - marker.size());
             const std::string wanted = f(key);
             if (quoted != wanted) {
                 differences.push_back(path + ":" + std::to_string(number) + ": " + quoted + " is " + wanted +
                                       " by the bench (" + key + ")");
             }
-            made.append(from, (*it)[0].first);
-            made += wanted + "<!-- figure " + key + " -->";
-            from = (*it)[0].second;
+            made += line.substr(from, value_start - from) + wanted + marker + key + " -->";
+            from = key_end + 4;
         }
-        made.append(from, line.cend());
-        out += made + "\n";
+        out += made + line.substr(from) + "\n";
     }
     return out;
 }

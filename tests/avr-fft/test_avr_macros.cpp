@@ -8,7 +8,6 @@
 #include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +27,15 @@ std::string trim(const std::string& s) {
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
+}
+
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The directive and the rest of a statement: ".def" and "c_lo = r16".
+std::pair<std::string, std::string> word_and_rest(const std::string& code) {
+    const auto space = code.find_first_of(" \t");
+    return space == std::string::npos ? std::make_pair(lower(code), std::string())
+                                      : std::make_pair(lower(code.substr(0, space)), trim(code.substr(space)));
 }
 
 // The operands of a statement, split at the commas outside parentheses.
@@ -57,19 +65,19 @@ public:
         std::string macro;
         for (std::string line; std::getline(source, line);) {
             const std::string code = trim(line.substr(0, line.find(';')));
-            std::smatch m;
             if (code.empty() && line.find(';') != std::string::npos && macro.empty()) {
                 comment += line + "\n";
                 continue;
             }
-            if (std::regex_match(code, m, std::regex(R"(\.def\s+(\w+)\s*=\s*(\w+))", std::regex::icase))) {
-                registers_[m[1]] = lower(m[2]);
-            } else if (std::regex_match(code, m, std::regex(R"(\.macro\s+(\w+).*)", std::regex::icase))) {
-                macro = m[1];
+            const auto [word, rest] = word_and_rest(code);
+            if (word == ".def" && rest.find('=') != std::string::npos) {
+                registers_[trim(rest.substr(0, rest.find('=')))] = lower(trim(rest.substr(rest.find('=') + 1)));
+            } else if (word == ".macro") {
+                macro = rest.substr(0, rest.find_first_of(" \t;"));
                 bodies_[macro];
                 headers_[macro] = comment;
                 order_.push_back(macro);
-            } else if (std::regex_match(code, std::regex(R"(\.endm(acro)?)", std::regex::icase))) {
+            } else if (word == ".endm" || word == ".endmacro") {
                 macro.clear();
             } else if (!macro.empty()) {
                 bodies_[macro].push_back(code);
@@ -98,7 +106,13 @@ public:
         static const std::set<std::string> products = {"mul", "muls", "mulsu", "fmul", "fmuls", "fmulsu"};
         std::set<std::string> out;
         for (std::string code : bodies_.at(name)) {
-            code = std::regex_replace(code, std::regex(R"(^\w+:\s*)"), "");
+            std::size_t label = 0;
+            while (label < code.size() && name_char(code[label])) {
+                ++label;
+            }
+            if (label > 0 && label < code.size() && code[label] == ':') {
+                code = trim(code.substr(label + 1));
+            }
             if (code.empty() || code[0] == '.') {
                 continue;
             }
@@ -192,7 +206,8 @@ public:
 
 private:
     std::string register_of(const std::string& operand) const {
-        if (std::regex_match(operand, std::regex(R"([rR]\d+)"))) {
+        if (operand.size() > 1 && (operand[0] == 'r' || operand[0] == 'R') &&
+            operand.find_first_not_of("0123456789", 1) == std::string::npos) {
             return "r" + std::to_string(std::stoi(operand.substr(1)));
         }
         const auto found = registers_.find(operand);
@@ -232,7 +247,9 @@ TEST(AvrMacros, EachHeaderSaysWhatTheMacroChanges) {
         ASSERT_NE(at, std::string::npos) << macro << "'s header does not say what it changes";
         // The line and its continuations, ";   " each.
         std::string list = header.substr(at + 10);
-        list = std::regex_replace(list, std::regex(R"(\n;\s*)"), " ");
+        for (std::size_t at = list.find("\n;"); at != std::string::npos; at = list.find("\n;")) {
+            list.replace(at, 2, " ");
+        }
         EXPECT_EQ(reader.named(list), written) << macro << ": " << list;
     }
 }
