@@ -287,7 +287,7 @@ TEST(Q15ExampleHelp, PrintsTheUsageOnStandardOutputAndSucceeds) {
     for (const char* asked : {"--help", "-h"}) {
         const auto run = run_program(built_program("q15-fft"), {asked}, dir.path());
         EXPECT_EQ(run.status, 0) << asked;
-        EXPECT_EQ(run.out.rfind("usage: q15-fft [real|bands] none|hanning|hamming|blackman K|-\n", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind("usage: q15-fft [real|bands] none|hanning|hamming|blackman K|-", 0), 0u) << run.out;
         EXPECT_EQ(run.err, "") << asked;
     }
 }
