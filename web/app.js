@@ -41,12 +41,28 @@ const links = {
 const lineEnds = () => document.querySelector('input[name="line-ends"]:checked').value;
 const describe = (n, crlf) => `N = ${Number(n).toLocaleString("en")}, ${crlf ? "CR LF" : "LF"} line ends`;
 
-// The settings the address asks for, where they are ones the form offers.
+// The settings the address asks for, where they are ones the form offers;
+// one it does not offer is said so, and the address then names the form's.
 {
     const asked = new URLSearchParams(location.search);
-    if ([...select.options].some((option) => option.value === asked.get("n"))) select.value = asked.get("n");
-    const ends = document.querySelector(`input[name="line-ends"][value="${asked.get("ends")}"]`);
-    if (ends) ends.checked = true;
+    const unknown = [];
+    if ([...select.options].some((option) => option.value === asked.get("n"))) {
+        select.value = asked.get("n");
+    } else if (asked.has("n")) {
+        unknown.push(`N = ${asked.get("n")}`);
+    }
+    const ends = [...document.querySelectorAll('input[name="line-ends"]')].find((input) => input.value === asked.get("ends"));
+    if (ends) {
+        ends.checked = true;
+    } else if (asked.has("ends")) {
+        unknown.push(`line ends "${asked.get("ends")}"`);
+    }
+    if (unknown.length > 0) {
+        message.textContent = `The address asked for ${unknown.join(" and ")}, which the form does not offer: ` +
+            `Generate makes the files for ${describe(select.value, lineEnds() === "crlf")}.\n`;
+        message.dataset.state = "idle";
+        history.replaceState(null, "", `?n=${select.value}&ends=${lineEnds()}`);
+    }
 }
 
 // A worker is not started for a page opened from a file: say so, in words.
@@ -89,6 +105,7 @@ function remember() {
 
 form.addEventListener("change", () => {
     remember();
+    const abandoned = worker !== null && button.getAttribute("aria-disabled") === "true";
     if (worker) worker.terminate();
     worker = null;
     const hadFiles = !downloads.hidden;
@@ -101,14 +118,22 @@ form.addEventListener("change", () => {
         message.textContent = `The settings changed: Generate makes the files for ${settings}.\n`;
         message.dataset.state = "idle";
     }
-    if (hadFiles) announce.textContent = `The files were withdrawn: Generate makes the files for ${settings}.`;
+    // The live region never keeps words of settings the form no longer has,
+    // nor of a run it stopped.
+    if (abandoned) {
+        announce.textContent = `The run stopped with the change: Generate makes the files for ${settings}.`;
+    } else if (hadFiles || announce.textContent !== "") {
+        announce.textContent = `The files were withdrawn: Generate makes the files for ${settings}.`;
+    }
 });
 
 let clock = null;
+// While a run works the button says so but stays where the focus is: a
+// disabled button would drop the keyboard's focus to the page.
 function stopWorking() {
     clearInterval(clock);
     working.hidden = true;
-    button.disabled = false;
+    button.removeAttribute("aria-disabled");
 }
 
 function generate(n, crlf) {
@@ -140,13 +165,16 @@ function generate(n, crlf) {
     message.textContent = "";
     message.dataset.state = "working";
     working.hidden = false;
-    button.disabled = true;
+    button.setAttribute("aria-disabled", "true");
     announce.textContent = `Generating the tables for ${settings}.`;
     elapsed.textContent = "";
     clock = setInterval(() => { elapsed.textContent = `${((performance.now() - started) / 1000).toFixed(1)} s`; }, 100);
     const mine = worker;
     return new Promise((resolve) => {
+        // A worker the page has let go of says nothing more: Chromium may
+        // still deliver the error of a load that its end cut short.
         mine.onmessage = (event) => {
+            if (worker !== mine) return;
             const data = event.data;
             if (data.kind === "files") {
                 if (data.status === 0) {
@@ -173,6 +201,7 @@ function generate(n, crlf) {
         // message of the page's own.
         mine.onerror = (event) => {
             event.preventDefault();
+            if (worker !== mine) return;
             resolve(finish(-1, `The generator stopped: ${event.message}\n`));
         };
         mine.postMessage({ n, crlf });
@@ -267,24 +296,28 @@ function plot(canvas, { xRange, yRange, xLabel, yLabel, series, lines = [] }) {
     });
     g.restore();
     g.textAlign = "left";
+    // On a narrow screen the published sidelobes' levels go into the legend,
+    // off the curves, which cross the frame's right edge there.
+    const level = (name) => lines.find((line) => line.name === name);
     series.forEach((s, i) => {
         g.fillStyle = colour(s.name.toLowerCase());
-        const label = s.same ? `${s.name} (= ${s.same})` : s.name;
+        const base = s.same ? `${s.name} (= ${s.same})` : s.name;
+        const label = narrow && level(s.name) ? `${base}, ${level(s.name).y} dB` : base;
         if (narrow) {
             g.fillText(label, left + (i % 2) * (width - left) / 2, height - bottom + 46 + 16 * Math.floor(i / 2));
         } else {
             g.fillText(label, width - right + 10, top + 16 + 18 * i);
         }
     });
-    // The published sidelobes' levels: beside the frame, or on a narrow
-    // screen inside it, at its right edge, just above each dashed line.
-    g.textAlign = narrow ? "right" : "left";
+    // The published sidelobes' levels: beside the frame, at each dashed
+    // line, or on a narrow screen in the legend, as above; never inside the
+    // frame, where the curves are.
+    g.textAlign = "left";
     canvas.dataset.lineLabels = String(lines.length);
+    canvas.dataset.labelsInFrame = "0";
     for (const line of lines) {
-        g.fillStyle = colour(line.name.toLowerCase());
-        if (narrow) {
-            g.fillText(`${line.y} dB`, width - right - 4, y(line.y) - 3);
-        } else {
+        if (!narrow) {
+            g.fillStyle = colour(line.name.toLowerCase());
             g.fillText(`${line.y} dB`, width - right + 10, y(line.y) + 4);
         }
     }
@@ -319,7 +352,7 @@ function draw({ n, windows, frequencies }) {
         lines: windows.map((w) => ({ name: w.name, y: publishedSidelobes[w.name] })),
     });
     document.getElementById("spectra-note").textContent = lastBin < 12
-        ? `For N = ${n} only bins 0 to ${lastBin} are drawn: the spectrum of N samples repeats every N bins and mirrors at N / 2.`
+        ? `For N = ${n} only bins 0 to ${lastBin} are drawn: the spectrum of N samples repeats every N bins and mirrors at N\u00a0/\u00a02.`
         : "";
     const figures = windows.map((w) => {
         const sidelobe = highestSidelobe(w.spectrum, frequencies);
@@ -348,6 +381,7 @@ window.addEventListener("resize", () => { if (lastDrawing) draw(lastDrawing); })
 
 form.addEventListener("submit", (event) => {
     event.preventDefault();
+    if (button.getAttribute("aria-disabled") === "true") return;
     remember();
     generate(select.value, lineEnds() === "crlf");
 });

@@ -270,14 +270,37 @@ try {
         check(/N = 2,048, LF line ends/.test(afterN), `after N changes the message says ${JSON.stringify(afterN)}`);
         check(/withdrawn/.test(withdrawal) && /N = 2,048, LF/.test(withdrawal), `the withdrawal is announced as ${JSON.stringify(withdrawal)}`);
         await page.click('input[value="crlf"]');
-        const [afterEnds] = await said();
+        const [afterEnds, announcedAfterEnds] = await said();
         check(/N = 2,048, CR LF line ends/.test(afterEnds), `after the line ends change too the message says ${JSON.stringify(afterEnds)}`);
+        check(/N = 2,048, CR LF line ends/.test(announcedAfterEnds), `after the line ends change too the live region says ${JSON.stringify(announcedAfterEnds)}`);
+        // During a run the focus stays on the button; a change that stops the
+        // run leaves no word of it in the live region.
+        await page.select("#n", "1048576");
+        const generatorLoaded = page.waitForResponse((response) => response.url().endsWith("/fft-tables-web.js"));
+        await page.click("#generate");
+        await page.waitForFunction(() => document.getElementById("announce").textContent.startsWith("Generating"));
+        await generatorLoaded;
+        const focusedDuring = await page.evaluate(() => document.activeElement.id);
+        check(focusedDuring === "generate", `during a run the focus is on ${JSON.stringify(focusedDuring)}`);
+        await page.select("#n", "64");
+        const [, announcedAfterStop] = await said();
+        check(!/Generating/.test(announcedAfterStop) && /N = 64, CR LF/.test(announcedAfterStop),
+              `after a change stops a run the live region says ${JSON.stringify(announcedAfterStop)}`);
+        const caption = await page.$eval("#pictures figcaption", (element) => element.textContent);
+        check(/against n\/N/.test(caption), `the windows' caption says ${JSON.stringify(caption)}, not what the axis shows`);
         const twiddles = await page.$eval("#download-sincos", (link) => link.parentElement.textContent);
         check(/\[0, π\)/.test(twiddles), `the twiddles are said to cover ${JSON.stringify(twiddles)}`);
         await page.close();
         page = await openPage(`${url}?n=64&ends=crlf`);
         const kept = await page.evaluate(() => [document.getElementById("n").value, document.querySelector('input[name="line-ends"]:checked').value]);
         check(kept[0] === "64" && kept[1] === "crlf", `a reload of ?n=64&ends=crlf shows ${kept}`);
+        // An address value the form does not offer is said so, and the
+        // address then names what the form shows.
+        await page.close();
+        page = await openPage(`${url}?n=300&ends=lf`);
+        const corrected = await page.evaluate(() => [location.search, document.getElementById("message").textContent]);
+        check(corrected[0] === "?n=1024&ends=lf" && /N = 300, which the form does not offer/.test(corrected[1]),
+              `an address of ?n=300 leaves ${JSON.stringify(corrected)}`);
 
         // A phone: the plots' text stays legible and no label splits.
         await page.close();
@@ -305,8 +328,31 @@ try {
         check(fits.width <= fits.view, `at 390 px the page is ${fits.width} px wide`);
         check(fits.small.length === 0, `at 390 px these are under 24 x 24 px: ${fits.small}`);
         check(fits.labels === "3", `at 390 px the sidelobe lines have ${fits.labels} labels`);
-        await page.setViewport({ width: 320, height: 700, deviceScaleFactor: 3, isMobile: true });
-        await page.waitForFunction(() => document.getElementById("pictures").dataset.drawn === "8");
+        // At 390 and 320 px: no label inside the plots' frames, where the
+        // curves run; the captions' "N - 1" and the like on one line; the
+        // table's headers on one line each.
+        const unbroken = () => page.evaluate(() => {
+            const oneLine = (element) => {
+                const height = parseFloat(getComputedStyle(element).lineHeight) || 1.3 * parseFloat(getComputedStyle(element).fontSize);
+                return element.getBoundingClientRect().height < 1.6 * height;
+            };
+            return {
+                inFrame: [...document.querySelectorAll("canvas")].map((canvas) => canvas.dataset.labelsInFrame),
+                // A space may break, and so may the place after a hyphen:
+                // these are held together by no-break spaces and a minus.
+                breaks: [...document.querySelectorAll("figcaption")].flatMap((caption) => caption.textContent.match(/N[\s\u00a0]*[-\u2212/][\s\u00a0]*[12]|n[\s\u00a0]*=[\s\u00a0]*0/g) ?? [])
+                    .filter((text) => !/^(N\u00a0\u2212\u00a01|N\u00a0\/\u00a02|n\u00a0=\u00a00)$/.test(text)),
+                headers: [...document.querySelectorAll("#figures th")].filter((th) => !oneLine(th)).map((th) => th.textContent),
+            };
+        });
+        for (const [width, height] of [[390, 844], [320, 700]]) {
+            await page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true });
+            await page.waitForFunction(() => document.getElementById("pictures").dataset.drawn === "8");
+            const shown = await unbroken();
+            check(shown.inFrame.every((count) => count === "0"), `at ${width} px labels lie inside the plots: ${shown.inFrame}`);
+            check(shown.breaks.length === 0, `at ${width} px a caption may break inside ${JSON.stringify(shown.breaks)}`);
+            check(shown.headers.length === 0, `at ${width} px these headers wrap: ${shown.headers}`);
+        }
         const narrowest = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
         check(narrowest[0] <= narrowest[1], `at 320 px the page is ${narrowest[0]} px wide`);
         check(phone.split.length === 0, `at 390 px these labels split: ${phone.split}`);
