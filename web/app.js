@@ -105,7 +105,7 @@ function remember() {
 
 form.addEventListener("change", () => {
     remember();
-    const abandoned = worker !== null && button.getAttribute("aria-disabled") === "true";
+    const abandoned = running();
     if (worker) worker.terminate();
     worker = null;
     const hadFiles = !downloads.hidden;
@@ -130,6 +130,7 @@ form.addEventListener("change", () => {
 let clock = null;
 // While a run works the button says so but stays where the focus is: a
 // disabled button would drop the keyboard's focus to the page.
+const running = () => button.getAttribute("aria-disabled") === "true";
 function stopWorking() {
     clearInterval(clock);
     working.hidden = true;
@@ -381,7 +382,7 @@ window.addEventListener("resize", () => { if (lastDrawing) draw(lastDrawing); })
 
 form.addEventListener("submit", (event) => {
     event.preventDefault();
-    if (button.getAttribute("aria-disabled") === "true") return;
+    if (running()) return;
     remember();
     generate(select.value, lineEnds() === "crlf");
 });

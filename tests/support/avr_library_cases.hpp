@@ -554,15 +554,13 @@ inline std::vector<library_case> table_cases(toolchain tools) {
                 if (bits > most || bits < (row.real ? 2 : 1)) {
                     continue;
                 }
-                for (std::size_t k = 0; k < row.kinds.size(); ++k) {
-                    // One signal a length where they take turns, each where
-                    // the row lists them for every length.
-                    const bool turns = row.window == by_length;
-                    const signal kind =
-                        turns ? row.kinds[static_cast<std::size_t>(bits) % row.kinds.size()] : row.kinds[k];
-                    if (turns && k > 0) {
-                        break;
-                    }
+                // One signal a length where they take turns, each where the
+                // row lists them for every length.
+                const bool turns = row.window == by_length;
+                const std::vector<signal> kinds =
+                    turns ? std::vector<signal>{row.kinds[static_cast<std::size_t>(bits) % row.kinds.size()]}
+                          : row.kinds;
+                for (const signal kind : kinds) {
                     int w = row.window;
                     if (w == by_octaves) {
                         w = 1 + (bits / 2) % 3;
