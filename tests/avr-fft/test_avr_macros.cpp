@@ -31,7 +31,7 @@ std::string lower(std::string s) {
 
 bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
-// The directive and the rest of a statement: ".def" and "c_lo = r16".
+// The directive and the rest of a statement: ".def" and "m0_lo = r16".
 std::pair<std::string, std::string> word_and_rest(const std::string& code) {
     const auto space = code.find_first_of(" \t");
     return space == std::string::npos ? std::make_pair(lower(code), std::string())
