@@ -254,5 +254,36 @@ TEST(AvrMacros, EachHeaderSaysWhatTheMacroChanges) {
     }
 }
 
+// A register fft.inc names is used by its name: its number would hide the
+// role the register block says it has in every pass.
+TEST(AvrMacros, NoNamedRegisterIsWrittenByNumber) {
+    std::ifstream source(support::avr_source("fft.inc"));
+    ASSERT_TRUE(source) << support::avr_source("fft.inc");
+    std::vector<std::pair<int, std::string>> code;
+    std::map<std::string, std::string> names;  // "r16" -> "m0_lo"
+    int number = 0;
+    for (std::string line; std::getline(source, line);) {
+        ++number;
+        const std::string statement = trim(line.substr(0, line.find(';')));
+        const auto [word, rest] = word_and_rest(statement);
+        if (word == ".def") {
+            names[lower(trim(rest.substr(rest.find('=') + 1)))] = trim(rest.substr(0, rest.find('=')));
+        } else if (!statement.empty()) {
+            code.emplace_back(number, statement);
+        }
+    }
+    ASSERT_GT(names.size(), 20u);
+    for (const auto& [line, statement] : code) {
+        const auto space = statement.find_first_of(" \t");
+        if (space == std::string::npos) {
+            continue;
+        }
+        for (const std::string& operand : operands_of(statement.substr(space))) {
+            const auto name = names.find(lower(operand));
+            EXPECT_EQ(name, names.end()) << "fft.inc:" << line << ": " << operand << " is " << name->second;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fft_tables
