@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -169,6 +170,31 @@ pid_t start(const std::filesystem::path& program, const std::vector<std::string>
     }
     argv.push_back(nullptr);
     std::fflush(nullptr);
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 29)
+    // A child that needs no setup is spawned: glibc shares the parent's
+    // memory until the exec instead of copying its page tables, which in a
+    // sanitized test program (gigabytes of shadow mapped) made each of the
+    // races' thousands of runs cost more than the run itself. Where a
+    // spawn fails, the fork below fails the same way, with status 127.
+    if (setup == nullptr) {
+        posix_spawn_file_actions_t actions;
+        if (posix_spawn_file_actions_init(&actions) == 0) {
+            const bool ready =
+                posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) ==
+                    0 &&
+                posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) ==
+                    0 &&
+                (in_path.empty() || posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0) == 0) &&
+                posix_spawn_file_actions_addchdir_np(&actions, directory.c_str()) == 0;
+            pid_t spawned = -1;
+            const int failed = ready ? posix_spawn(&spawned, argv[0], &actions, nullptr, argv.data(), environ) : -1;
+            posix_spawn_file_actions_destroy(&actions);
+            if (failed == 0) {
+                return spawned;
+            }
+        }
+    }
+#endif
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("cannot fork");
