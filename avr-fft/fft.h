@@ -41,9 +41,9 @@
      with r1 = 0, so they are ordinary void functions to C. They leave
      interrupts as they are, may be interrupted, and take at most 24 bytes
      of stack, the call included; they are not reentrant: fft_buffer is
-     shared. They read their tables from flash with lpm: fft.S puts them in
-     the sections avr-gcc keeps at the start of flash, ahead of a program's
-     own PROGMEM data, so that they lie in the first 64 KiB on every chip.
+     shared. They read their tables from flash wherever the linker puts
+     them: with lpm, or with elpm on a chip of more than 64 KiB of flash,
+     where they also change RAMPZ (avr-gcc's code sets it before each use).
      Each routine has a section of its own, so that a program linked with
      --gc-sections (as the Arduino IDE links) carries only what it calls.
      While a routine runs, r1 is not 0: an interrupt handler written in

@@ -690,6 +690,174 @@ std::vector<library_case> c_cases() { return support::table_cases(support::toolc
 INSTANTIATE_TEST_SUITE_P(Routines, AvrC, testing::ValuesIn(c_cases()),
                          [](const auto& info) { return "C_" + support::case_name(info.param); });
 
+// ------------------------------------------------ wherever the tables land
+
+// The address of a symbol in a linked program, from avr-nm; -1 where absent.
+long symbol_address(const fs::path& elf, const std::string& name) {
+    const auto listed = run_program(FFT_TABLES_AVR_NM, {elf.string()}, elf.parent_path());
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string address, kind, symbol;
+        if (fields >> address >> kind >> symbol && symbol == name) {
+            return std::stol(address, nullptr, 16);
+        }
+    }
+    return -1;
+}
+
+// A program's own data in the sections avr-gcc puts first in flash, ahead
+// of the library's tables: `bytes` of it, in arrays of at most 32,767 bytes,
+// each read once so that --gc-sections keeps it.
+std::string data_ahead(long bytes) {
+    std::string text = "#include <avr/pgmspace.h>\n#include <stdint.h>\n";
+    std::string reads;
+    for (int i = 0; bytes > 0; ++i) {
+        const long size = std::min(bytes, 30000L);
+        bytes -= size;
+        const std::string name = "data_ahead_" + std::to_string(i);
+        text += "__attribute__((section(\".progmem.gcc_data_ahead." + std::to_string(i) + "\"))) const uint8_t " +
+                name + "[" + std::to_string(size) + "] = {" + std::to_string(i + 1) + "};\n";
+        reads += " + pgm_read_byte_far(pgm_get_far_address(" + name + "))";
+    }
+    return text +
+           "volatile uint8_t data_ahead_sum;\n__attribute__((constructor)) static void read_once(void) {\n"
+           "    data_ahead_sum = 0" +
+           reads + ";\n}\n";
+}
+
+// Where a program's flash lies: the start of .text, and the bytes of its
+// own data ahead of the tables.
+struct layout_case {
+    const char* name;
+    library_case c;
+    long text_start;  // 0: the linker's own
+    long data_ahead;
+    // A table that straddles 64 KiB: the label and the byte past it that
+    // falls on 0x10000 (data_ahead is then adjusted to put it there).
+    const char* straddling = nullptr;
+    long at = 0;
+};
+
+void PrintTo(const layout_case& c, std::ostream* out) { *out << c.name; }
+
+class AvrLayouts : public testing::TestWithParam<layout_case> {};
+
+// The check program in a layout; its ELF's path.
+fs::path link_in_layout(const layout_case& l, const program_case& p, const fs::path& dir, long ahead) {
+    support::write_file(dir / "check_input.h", check_input(l.c, p.input, p.sent));
+    std::vector<std::string> gcc = avr_gcc(l.c.chip, 1 << l.c.bits, l.c.real, l.c.window);
+    gcc.insert(gcc.end(), {"-Os", "-ffunction-sections", "-Wl,--gc-sections", "-DFFT_SENT=" + std::to_string(p.sent),
+                           "-I", FFT_TABLES_AVR_LIBRARY_DIRECTORY, "-I", dir.string()});
+    if (l.text_start != 0) {
+        std::ostringstream start;
+        start << "-Wl,--section-start=.text=0x" << std::hex << l.text_start;
+        gcc.push_back(start.str());
+    }
+    if (ahead > 0) {
+        support::write_file(dir / "data_ahead.c", data_ahead(ahead));
+        gcc.push_back("data_ahead.c");
+    }
+    gcc.insert(gcc.end(), {std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_c_check.c",
+                           std::string(FFT_TABLES_AVR_TEST_DIRECTORY) + "/fft_keeps.S", FFT_TABLES_GNU_AS_LIBRARY, "-o",
+                           "check.elf"});
+    const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir);
+    EXPECT_EQ(built.status, 0) << built.err;
+    return dir / "check.elf";
+}
+
+TEST_P(AvrLayouts, TablesAnywhereInFlashGiveTheHostModelsWords) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_NM, "avr-nm");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
+    const layout_case& l = GetParam();
+    scratch_directory dir;
+    const program_case p = prepared(l.c, dir.path());
+    long ahead = l.data_ahead;
+    if (l.straddling != nullptr) {
+        // Shifting the data ahead shifts the tables by as much.
+        const long first = symbol_address(link_in_layout(l, p, dir.path(), ahead), l.straddling);
+        ASSERT_GT(first, 0) << l.straddling;
+        ahead += 0x10000 - (first + l.at);
+        ASSERT_EQ(ahead % 2, 0);
+    }
+    const fs::path elf = link_in_layout(l, p, dir.path(), ahead);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    if (l.straddling != nullptr) {
+        ASSERT_EQ(symbol_address(elf, l.straddling) + l.at, 0x10000) << l.straddling;
+    } else {
+        for (const char* table : {"bit_reversal", "sine_cosine"}) {
+            EXPECT_GT(symbol_address(elf, table), 0xffff) << table << " is not past 64 KiB";
+        }
+    }
+    const std::string verdict = sent_verdict(
+        p, run_program(FFT_TABLES_SIMAVR, {"-m", mcu(l.c.chip), "-f", "16000000", "check.elf"}, dir.path()));
+    EXPECT_EQ(verdict.rfind("kept, stack ", 0), 0u) << verdict;
+}
+
+// The chains that read every table: the window, the bit reversal, the
+// twiddles through every kind of stage, the roots; and the levels' steps.
+constexpr int through_the_roots = window | real_forward | magnitude;
+constexpr int through_the_levels = window | real_forward | log_power;
+
+INSTANTIATE_TEST_SUITE_P(
+    Flash, AvrLayouts,
+    testing::Values(
+        // A program that starts at 64 KiB.
+        layout_case{
+            "TextAt64KiB", {2560, 10, true, 1, through_the_roots, signal::two_tones_and_noise, false}, 0x10000, 0},
+        // A bootloader in the ATmega2560's 8 KiB boot section.
+        layout_case{
+            "BootSection", {2560, 4, true, 1, through_the_roots, signal::two_tones_and_noise, false}, 0x3e000, 0},
+        // 72 KB of the program's own data ahead of the tables.
+        layout_case{"DataAhead", {2560, 10, true, 1, through_the_roots, signal::two_tones_and_noise, false}, 0, 72000},
+        layout_case{
+            "DataAheadOn1284P", {1284, 9, true, 3, through_the_levels, signal::two_tones_and_noise, false}, 0, 72000},
+        // Each table across 64 KiB, and one just past it.
+        layout_case{"SineCosineAcross",
+                    {2560, 9, true, 1, through_the_roots, signal::two_tones_and_noise, false},
+                    0,
+                    40000,
+                    "sine_cosine",
+                    128},
+        layout_case{"SineCosineFrom64KiB",
+                    {2560, 9, true, 1, through_the_roots, signal::two_tones_and_noise, false},
+                    0,
+                    40000,
+                    "sine_cosine",
+                    0},
+        layout_case{"WindowAcross",
+                    {2560, 9, true, 2, through_the_roots, signal::two_tones_and_noise, false},
+                    0,
+                    40000,
+                    "windows",
+                    2 * 512 + 300},
+        layout_case{"BitReversalAcross",
+                    {2560, 9, true, 1, through_the_roots, signal::two_tones_and_noise, false},
+                    0,
+                    40000,
+                    "bit_reversal",
+                    2 * 512 + 128},
+        layout_case{"RootsAcross",
+                    {2560, 9, true, 1, through_the_roots, signal::two_tones_and_noise, false},
+                    0,
+                    40000,
+                    "root_low",
+                    100},
+        layout_case{"RootsApartAt64KiB",
+                    {2560, 9, true, 1, through_the_roots, signal::two_tones_and_noise, false},
+                    0,
+                    40000,
+                    "root_low",
+                    256},
+        layout_case{"LevelStepsAcross",
+                    {2560, 9, true, 1, through_the_levels, signal::two_tones_and_noise, false},
+                    0,
+                    40000,
+                    "level_steps",
+                    32}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The library as a user installs it: the zip the build made, unpacked into
 // a libraries folder.
 fs::path installed_library(const fs::path& dir) {
@@ -797,20 +965,6 @@ std::string program_memory_data(int arrays, int bytes) {
     }
     return text + "volatile uint8_t sketch_data_sum;\nstatic struct reader {\n    reader() { sketch_data_sum = 0" +
            reads + "; }\n} read_once;\n";
-}
-
-// The address of a symbol in a linked program, from avr-nm; -1 where absent.
-long symbol_address(const fs::path& elf, const std::string& name) {
-    const auto listed = run_program(FFT_TABLES_AVR_NM, {elf.string()}, elf.parent_path());
-    std::istringstream lines(listed.out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string address, kind, symbol;
-        if (fields >> address >> kind >> symbol && symbol == name) {
-            return std::stol(address, nullptr, 16);
-        }
-    }
-    return -1;
 }
 
 // What an Arduino user who gets the settings wrong is told: each build

@@ -518,7 +518,7 @@ void terms_of(const node& n, std::vector<std::pair<char, node>>& terms, char sig
 // defines the same way. Any other name the file defines is a symbol of the
 // assembler, which the preprocessor never sees.
 const std::set<std::string>& settings() {
-    static const std::set<std::string> all = {"FFT_N", "FFT_REAL", "FFT_WINDOW", "FFT_PC_BYTES"};
+    static const std::set<std::string> all = {"FFT_N", "FFT_REAL", "FFT_WINDOW", "FFT_PC_BYTES", "FFT_ELPM"};
     return all;
 }
 
@@ -602,11 +602,17 @@ const char* const prologue_text =
     "#define SRAM_START RAMSTART\n"
     "#endif\n"
     "/* The chip's facts from the compiler, never from which registers its\n"
-    "   header names: the bytes of a return address, and the multiplier. */\n"
+    "   header names: the bytes of a return address, elpm, and the\n"
+    "   multiplier. */\n"
     "#ifdef __AVR_3_BYTE_PC__\n"
     "#define FFT_PC_BYTES 3\n"
     "#else\n"
     "#define FFT_PC_BYTES 2\n"
+    "#endif\n"
+    "#ifdef __AVR_HAVE_ELPM__\n"
+    "#define FFT_ELPM 1\n"
+    "#else\n"
+    "#define FFT_ELPM 0\n"
     "#endif\n"
     "#ifndef __AVR_HAVE_MUL__\n"
     "#error \"this chip has no hardware multiplier (mul, muls, fmul), which the FFT library needs\"\n"

@@ -60,7 +60,12 @@ static void put_text(const char* text) {
 
 int main(void) {
     CHECK_UCSRB = _BV(CHECK_TXEN);
+#ifdef __AVR_HAVE_ELPM__
+    /* Where the program starts above 64 KiB, so does its input. */
+    memcpy_PF(&fft_buffer, pgm_get_far_address(fft_input), sizeof fft_input);
+#else
     memcpy_P(&fft_buffer, fft_input, sizeof fft_input);
+#endif
 #define FFT_CHECK_STEP(routine) every_call_kept &= fft_keeps(routine);
     FFT_CHECK_STEPS
 

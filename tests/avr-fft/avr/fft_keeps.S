@@ -61,7 +61,11 @@ paint:
         .irp    reg, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, r16, r17, r28, r29
         fill    \reg
         .endr
+#ifdef __AVR_HAVE_EIJMP_EICALL__
+        eicall                      /* a program above 128 KiB: EIND too */
+#else
         icall
+#endif
         ldi     r24, 1
         ldi     r26, 0x36
         .irp    reg, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, r16, r17, r28, r29
