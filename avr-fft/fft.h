@@ -139,11 +139,12 @@ union fft_buffer {
 };
 
 /* The buffer by the name fft.S gives it for the settings it was assembled
-   with, so that a file that sees other settings than fft.S does cannot
-   link: the linker stops at "undefined reference to
-   fft_buffer_for_FFT_N_128_FFT_REAL_1_FFT_WINDOW_1", with this file's
-   settings. fft.S spells them as decimal numbers, whatever form they were
-   given in, (128) or 0x80: so does this name. */
+   with, and one name more that the program asks for once: a program without
+   fft.S, or with one that saw other settings than this file, stops at the
+   link with "undefined reference to
+   fft_library_needs_an_fft_S_with_FFT_N_128_FFT_REAL_1_FFT_WINDOW_1", with
+   this file's settings. fft.S spells them as decimal numbers, whatever form
+   they were given in, (128) or 0x80: so do these names. */
 #if FFT_N == 2
 #define FFT_NAMED_N 2
 #elif FFT_N == 4
@@ -196,24 +197,33 @@ union fft_buffer {
 #define FFT_NAMED_WINDOW FFT_WINDOW
 #endif
 #define FFT_SETTING_TEXT(value) #value
-#define FFT_BUFFER_NAME(n, real, window)                                                    \
-    "fft_buffer_for_FFT_N_" FFT_SETTING_TEXT(n) "_FFT_REAL_" FFT_SETTING_TEXT(real) "_FFT_WINDOW_" \
-        FFT_SETTING_TEXT(window)
-extern union fft_buffer fft_buffer __asm__(FFT_BUFFER_NAME(FFT_NAMED_N, FFT_NAMED_REAL, FFT_NAMED_WINDOW));
+#define FFT_SETTINGS_NAME(prefix, n, real, window) \
+    prefix "FFT_N_" FFT_SETTING_TEXT(n) "_FFT_REAL_" FFT_SETTING_TEXT(real) "_FFT_WINDOW_" FFT_SETTING_TEXT(window)
+#define FFT_NAMED(prefix) FFT_SETTINGS_NAME(prefix, FFT_NAMED_N, FFT_NAMED_REAL, FFT_NAMED_WINDOW)
+/* That one reference: two bytes after the interrupt vectors, never run,
+   one copy for each set of settings however many files include this one.
+   The buffer and the routines are weak references, so that the linker
+   names what is missing once, not at every use; they resolve wherever
+   that one does. */
+__asm__(".pushsection .vectors,\"axG\",@progbits," FFT_NAMED("fft_settings_") ",comdat\n"
+        ".word " FFT_NAMED("fft_library_needs_an_fft_S_with_") "\n"
+        ".popsection\n");
+#define FFT_WEAK __attribute__((weak))
+extern union fft_buffer fft_buffer __asm__(FFT_NAMED("fft_buffer_for_")) FFT_WEAK;
 
 #if FFT_WINDOW
 /* Weights every sample (both parts of a complex one) by the window:
    x w / 32768, rounded to nearest, ties up. */
-void fft_apply_window(void);
+void fft_apply_window(void) FFT_WEAK;
 #endif
 
 #if FFT_REAL
 /* The N samples in natural order -> bins 0 .. N/2 of DFT(x) / N; bins 0
    and N/2 have im = 0. */
-void fft_real_forward(void);
+void fft_real_forward(void) FFT_WEAK;
 /* Bins 0 .. N/2 -> the N samples of the sum over k of X[k] e^(2 pi j k n / N),
    unscaled: it undoes fft_real_forward, within 2 sqrt(N) log2 N LSB. */
-void fft_real_inverse(void);
+void fft_real_inverse(void) FFT_WEAK;
 /* The level of each octave band's mean power into .band_level, exact, on
    fft_log_power's scale: the largest integer L with 2^(L/8) <= floor(P / w),
    P the sum of re^2 + im^2 over the band's w bins (0 for a zero mean). Band
@@ -221,25 +231,25 @@ void fft_real_inverse(void);
    (at N = 256: 0, 1, 2-3, 4-7 ... 64-127); bin N/2 is in none. The mean, not
    the sum, keeps a flat spectrum flat across bands of different widths. Any
    bins at all: the sums are exact. */
-void fft_octave_levels(void);
+void fft_octave_levels(void) FFT_WEAK;
 #else
 /* Puts the samples (or bins) in bit-reversed order. */
-void fft_reorder(void);
+void fft_reorder(void) FFT_WEAK;
 /* Bit-reversed samples -> X[k] = DFT(x)[k] / N, in natural order. */
-void fft_forward(void);
+void fft_forward(void) FFT_WEAK;
 /* Bit-reversed bins -> the sum over k of X[k] e^(2 pi j k n / N),
    unscaled: fft_reorder then fft_inverse undoes fft_reorder and
    fft_forward. */
-void fft_inverse(void);
+void fft_inverse(void) FFT_WEAK;
 #endif
 
 /* floor(sqrt(re^2 + im^2)) of every bin, exact, into .magnitude. */
-void fft_magnitude(void);
+void fft_magnitude(void) FFT_WEAK;
 /* re^2 + im^2 of every bin, exact, into .power. */
-void fft_power(void);
+void fft_power(void) FFT_WEAK;
 /* The largest integer L with 2^(L/8) <= re^2 + im^2 of every bin (0 for a
    zero bin), exact, into .level: 0.376 dB a step, 248 at most. */
-void fft_log_power(void);
+void fft_log_power(void) FFT_WEAK;
 
 #ifdef __cplusplus
 }

@@ -46,12 +46,18 @@ std::vector<std::string> avr_gcc(int chip, int n, bool real, int window) {
             "-DFFT_WINDOW=" + std::to_string(window)};
 }
 
-// The lines of a build's output that report an error.
+// The lines of a build's output that report an error, the linker's
+// undefined references among them.
 std::size_t error_lines(const std::string& output) {
     std::size_t count = 0;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
-        count += line.find("error") != std::string::npos || line.find("Error:") != std::string::npos ? 1 : 0;
+        for (const char* mark : {"error", "Error:", "undefined reference"}) {
+            if (line.find(mark) != std::string::npos) {
+                ++count;
+                break;
+            }
+        }
     }
     return count;
 }
@@ -185,12 +191,14 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
     const row rows[] = {
         {false,
          {"fft_apply_window", "fft_buffer", "fft_buffer_for_FFT_N_64_FFT_REAL_0_FFT_WINDOW_2", "fft_forward",
-          "fft_inverse", "fft_library_linked_twice_a_program_has_one_FFT_N", "fft_log_power", "fft_magnitude",
+          "fft_inverse", "fft_library_linked_twice_a_program_has_one_FFT_N",
+          "fft_library_needs_an_fft_S_with_FFT_N_64_FFT_REAL_0_FFT_WINDOW_2", "fft_log_power", "fft_magnitude",
           "fft_power", "fft_reorder"}},
         {true,
          {"fft_apply_window", "fft_buffer", "fft_buffer_for_FFT_N_64_FFT_REAL_1_FFT_WINDOW_2",
-          "fft_library_linked_twice_a_program_has_one_FFT_N", "fft_log_power", "fft_magnitude", "fft_octave_levels",
-          "fft_power", "fft_real_forward", "fft_real_inverse"}},
+          "fft_library_linked_twice_a_program_has_one_FFT_N",
+          "fft_library_needs_an_fft_S_with_FFT_N_64_FFT_REAL_1_FFT_WINDOW_2", "fft_log_power", "fft_magnitude",
+          "fft_octave_levels", "fft_power", "fft_real_forward", "fft_real_inverse"}},
     };
     for (const row& r : rows) {
         scratch_directory dir;
@@ -448,20 +456,21 @@ TEST_P(AvrGnuAsSettings, ThatDisagreeDoNotLinkAndTheLinkerNamesThem) {
     EXPECT_NE(linked.err.find(std::string("undefined reference to `") + c.named), std::string::npos) << linked.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, AvrGnuAsSettings,
-                         testing::Values(disagreement_case{"N",
-                                                           {"-DFFT_N=128", "-DFFT_REAL=1"},
-                                                           {"-DFFT_N=256", "-DFFT_REAL=1"},
-                                                           "fft_buffer_for_FFT_N_128_FFT_REAL_1_FFT_WINDOW_0'"},
-                                         disagreement_case{"Real",
-                                                           {"-DFFT_N=256"},
-                                                           {"-DFFT_N=256", "-DFFT_REAL=1"},
-                                                           "fft_buffer_for_FFT_N_256_FFT_REAL_0_FFT_WINDOW_0'"},
-                                         disagreement_case{"Window",
-                                                           {"-DFFT_N=256", "-DFFT_WINDOW=3"},
-                                                           {"-DFFT_N=256", "-DFFT_WINDOW=1"},
-                                                           "fft_buffer_for_FFT_N_256_FFT_REAL_0_FFT_WINDOW_3'"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AvrGnuAsSettings,
+    testing::Values(disagreement_case{"N",
+                                      {"-DFFT_N=128", "-DFFT_REAL=1"},
+                                      {"-DFFT_N=256", "-DFFT_REAL=1"},
+                                      "fft_library_needs_an_fft_S_with_FFT_N_128_FFT_REAL_1_FFT_WINDOW_0'"},
+                    disagreement_case{"Real",
+                                      {"-DFFT_N=256"},
+                                      {"-DFFT_N=256", "-DFFT_REAL=1"},
+                                      "fft_library_needs_an_fft_S_with_FFT_N_256_FFT_REAL_0_FFT_WINDOW_0'"},
+                    disagreement_case{"Window",
+                                      {"-DFFT_N=256", "-DFFT_WINDOW=3"},
+                                      {"-DFFT_N=256", "-DFFT_WINDOW=1"},
+                                      "fft_library_needs_an_fft_S_with_FFT_N_256_FFT_REAL_0_FFT_WINDOW_3'"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ what a program carries
 
@@ -580,6 +589,8 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
         // as one return.
         support::write_file(dir / "returns.S",
                             "        .global __do_clear_bss\n"
+                            "        .global fft_library_needs_an_fft_S_with_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1\n"
+                            "        .set fft_library_needs_an_fft_S_with_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1, 0\n"
                             "        .section .bss\n        .global fft_buffer_for_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1\n"
                             "fft_buffer_for_FFT_N_256_FFT_REAL_1_FFT_WINDOW_1:\n        .skip 518\n"
                             "        .text\n        .global fft_apply_window, fft_real_forward, " +
@@ -1026,11 +1037,16 @@ INSTANTIATE_TEST_SUITE_P(
             328,
             {{"fft_settings.h", "#define FFT_N 128\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n"},
              {"fft.S", "#define FFT_N 256\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n#include <FftTables.inc>\n"}},
-            "fft_buffer_for_FFT_N_128_FFT_REAL_1_FFT_WINDOW_1"},
+            "undefined reference to `fft_library_needs_an_fft_S_with_FFT_N_128_FFT_REAL_1_FFT_WINDOW_1'"},
         sketch_mistake{"TwoLengths",
                        2560,
                        {{"second.S", "#define FFT_N 64\n#define FFT_REAL 1\n#include <FftTables.inc>\n"}},
                        "fft_library_linked_twice_a_program_has_one_FFT_N"},
+        // The settings, but no fft.S beside them.
+        sketch_mistake{"SettingsWithoutFftS",
+                       328,
+                       {{"fft.S", ""}},
+                       "undefined reference to `fft_library_needs_an_fft_S_with_FFT_N_128_FFT_REAL_1_FFT_WINDOW_1'"},
         // fft.S without its first line.
         sketch_mistake{"FftSWithoutTheSettings",
                        328,
