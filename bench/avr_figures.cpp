@@ -93,6 +93,9 @@ std::string part_of(const std::string& routine) {
         {"fft_log_power's steps", "level_steps"},
         {"entry and exit, shared", "entry_exit"},
         {"tables", "tables"},
+        {"the bit reversal's part", "reversal_part"},
+        {"the twiddles' part", "twiddles_part"},
+        {"the window's part", "window_part"},
     };
     const auto found = named.find(routine);
     if (found != named.end()) {
@@ -263,6 +266,9 @@ std::string flash_table(const figures& f) {
         {"`fft_log_power`'s steps", r + "level_steps"},
         {"`fft_octave_levels`", r + "fft_octave_levels"},
         {"entry and exit, shared", r + "entry_exit"},
+        {"the bit reversal's part of the tables", r + "reversal_part"},
+        {"the twiddles' part of the tables", r + "twiddles_part"},
+        {"the window's part of the tables", r + "window_part"},
     };
     std::string out = "| Routine | Flash |\n|---|---|\n";
     for (const auto& [name, key] : rows) {

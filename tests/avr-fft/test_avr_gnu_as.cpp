@@ -533,11 +533,6 @@ std::string readme_real_cell(const std::string& readme, const std::string& chip,
     return cells[at - names.begin()];
 }
 
-// The tables' flash in the AVR guide's row for a chip and N.
-long readme_tables(const std::string& readme, const std::string& chip, int n) {
-    const std::string cell = readme_real_cell(readme, chip, n, "Tables in flash");
-    return readme_number(cell.substr(0, cell.find(' ')));
-}
 
 // The size of a program's code and constants in flash, from avr-size.
 long flash_bytes(const fs::path& elf) {
@@ -572,9 +567,12 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
     const program programs[] = {
         {"fft_magnitude",
          {"`fft_apply_window`, real", "`fft_real_forward`", "`fft_magnitude`", "`fft_magnitude`'s roots",
-          "entry and exit, shared"}},
+          "entry and exit, shared", "the bit reversal's part of the tables", "the twiddles' part of the tables",
+          "the window's part of the tables"}},
         {"fft_octave_levels",
-         {"`fft_apply_window`, real", "`fft_real_forward`", "`fft_octave_levels`", "entry and exit, shared"}},
+         {"`fft_apply_window`, real", "`fft_real_forward`", "`fft_octave_levels`", "entry and exit, shared",
+          "the bit reversal's part of the tables", "the twiddles' part of the tables",
+          "the window's part of the tables"}},
     };
     const std::string readme = support::read_file(FFT_TABLES_AVR_GUIDE);
     for (const program& p : programs) {
@@ -610,7 +608,7 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
         EXPECT_EQ(build(FFT_TABLES_GNU_AS_LIBRARY, "none.elf", false), build("returns.S", "alone.elf", false))
             << "a program that calls nothing carries part of the library";
 
-        long carried = readme_tables(readme, "ATmega328P", 256);
+        long carried = 0;
         for (const std::string& row : p.rows) {
             carried += readme_flash(readme, row);
         }
@@ -797,7 +795,7 @@ TEST_P(AvrLayouts, TablesAnywhereInFlashGiveTheHostModelsWords) {
     if (l.straddling != nullptr) {
         ASSERT_EQ(symbol_address(elf, l.straddling) + l.at, 0x10000) << l.straddling;
     } else {
-        for (const char* table : {"bit_reversal", "sine_cosine"}) {
+        for (const char* table : {"reversal_part", "sine_cosine"}) {
             EXPECT_GT(symbol_address(elf, table), 0xffff) << table << " is not past 64 KiB";
         }
     }
@@ -841,14 +839,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {2560, 9, true, 2, through_the_roots, signal::two_tones_and_noise, false},
                     0,
                     40000,
-                    "windows",
-                    2 * 512 + 300},
+                    "window_part",
+                    300},
         layout_case{"BitReversalAcross",
                     {2560, 9, true, 1, through_the_roots, signal::two_tones_and_noise, false},
                     0,
                     40000,
-                    "bit_reversal",
-                    2 * 512 + 128},
+                    "reversal_part",
+                    128},
         layout_case{"RootsAcross",
                     {2560, 9, true, 1, through_the_roots, signal::two_tones_and_noise, false},
                     0,
@@ -1097,7 +1095,7 @@ TEST_P(ArduinoProgramMemory, MegaSketchWithItsOwnDataAheadGetsTheHostModelsWords
     const fs::path elf = dir / "build" / "FftCheck.ino.elf";
     const long routine = symbol_address(elf, "fft_real_forward");
     EXPECT_GT(routine, 0xffff) << "the library's code did not come after the sketch's data";
-    for (const char* table : {"root_low", "bit_reversal", "sine_cosine", "windows"}) {
+    for (const char* table : {"root_low", "reversal_part", "sine_cosine", "window_part"}) {
         const long at = symbol_address(elf, table);
         EXPECT_GE(at, 0) << table;
         EXPECT_LT(at, 0x10000 - 2 * 1024 * 3) << table;

@@ -292,6 +292,21 @@ public:
         refuse("a code label's word address, which GNU as does not have: take 2 * label, its byte address");
     }
 
+    // A label plus an offset in words, as a table part's .equ gives it: the
+    // label, and the offset for GNU as; no label where the value is not of
+    // that form.
+    std::pair<std::string, std::string> label_and_offset(const node& n) const {
+        std::map<std::string, long> words;
+        gather(n, 1, words);
+        for (auto it = words.begin(); it != words.end();) {
+            it = it->second == 0 ? words.erase(it) : std::next(it);
+        }
+        if (words.size() != 1 || words.begin()->second != 1) {
+            return {};
+        }
+        return {words.begin()->first, plain(simplified(without_labels(n)))};
+    }
+
     // A condition: comparisons and && || over values.
     std::string condition(const node& n) const {
         if (n.kind == node::binary && is_logical(n.text)) {
@@ -644,18 +659,24 @@ const char* const prologue_text =
     "        .endif\n"
     "#endif\n"
     "/* The tables' rows as fft-tables writes them: a short row ends in a\n"
-    "   comma, whose empty item is skipped. */\n"
+    "   comma, whose empty item is skipped. Each item is counted, in bytes,\n"
+    "   so that a part of the table begins a section of its own where\n"
+    "   fft_table_part finds it. */\n"
     "        .macro .dw items:vararg\n"
     "        .irp item, \\items\n"
     "        .ifnb \\item\n"
+    "        fft_table_part\n"
     "        .word \\item\n"
+    "        .set fft_table_bytes, fft_table_bytes + 2\n"
     "        .endif\n"
     "        .endr\n"
     "        .endm\n"
     "        .macro .db items:vararg\n"
     "        .irp item, \\items\n"
     "        .ifnb \\item\n"
+    "        fft_table_part\n"
     "        .byte \\item\n"
+    "        .set fft_table_bytes, fft_table_bytes + 1\n"
     "        .endif\n"
     "        .endr\n"
     "        .endm\n";
@@ -741,7 +762,18 @@ public:
                 macro = &macros_[name];
                 defined_.insert(name);
             } else if (directive == ".equ" || directive == ".def") {
-                defined_.insert(assignment(rest, directive).first);
+                const auto [name, value] = assignment(rest, directive);
+                defined_.insert(name);
+                if (directive == ".equ") {
+                    equates_[name] = value;
+                }
+            } else if (word == "table_part") {
+                const std::string name = trim(rest);
+                if (name.empty() || !std::all_of(name.begin(), name.end(), name_char) || macro != nullptr || data) {
+                    refuse("table_part without a name, or outside the code");
+                }
+                parts_.push_back(name);
+                code_labels_.insert(name);
             } else if (directive == ".endmacro" || directive == ".endm") {
                 if (macro == nullptr) {
                     refuse(directive + " outside a macro");
@@ -790,7 +822,10 @@ public:
             out += text;
             out += '\n';
             next = number_ + 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-            if (text.rfind("#if", 0) == 0 || text.rfind("#else", 0) == 0 || text.rfind("#endif", 0) == 0) {
+            const auto opens = [&text](const char* directive) {
+                return text.rfind(directive, 0) == 0 || text.find(std::string("\n") + directive) != std::string::npos;
+            };
+            if (opens("#if") || opens("#else") || opens("#endif")) {
                 // The preprocessor skips a marker in a group it leaves out,
                 // but counts the group's lines: mark again after each edge.
                 next = lines_.size() + 1;
@@ -878,7 +913,14 @@ private:
 
     std::string line(const source_line& l) {
         std::string out;
+        const auto end_of = std::exchange(end_label_of_, {});
+        if (!l.label.empty() && !end_of.first.empty() && l.statement.empty()) {
+            // The table's end, as many bytes past its label as its file
+            // holds, wherever its parts lie.
+            return "        .set    " + l.label + ", " + end_of.first + "+" + end_of.second;
+        }
         if (!l.label.empty()) {
+            table_label_ = macro_ == nullptr && !data_ ? l.label : "";
             if (macro_ == nullptr && l.label.rfind("fft_", 0) == 0) {
                 out += "        .global " + l.label + "\n        .type   " + l.label +
                        (data_ ? ", @object\n" : ", @function\n");
@@ -886,6 +928,9 @@ private:
             out += here().label(l.label) + ":";
         }
         std::string code = l.statement.empty() ? "" : translated(l.statement);
+        if (!l.statement.empty() && lower(word_and_rest(l.statement).first) != ".include") {
+            table_label_.clear();
+        }
         if (!code.empty()) {
             out += (out.empty() ? "" : "\n") + code;
         }
@@ -897,11 +942,44 @@ private:
         return out;
     }
 
+    // The macro that begins, at each part of the table at `label`, a section
+    // of its own and the part's label, for the .dw and .db of its file.
+    std::string table_parts(const std::string& label) {
+        std::string text = "        .set    fft_table_bytes, 0\n        .macro  fft_table_part\n";
+        for (const std::string& part : parts_) {
+            std::string base = part;
+            std::string offset = "0";
+            // A part may be given from another: bit_reversal + FFT_N, then
+            // that + FFT_N.
+            for (int step = 0; step < 8 && base != label; ++step) {
+                const auto known = equates_.find(base);
+                if (known == equates_.end()) {
+                    break;
+                }
+                const auto [from, words] = here().label_and_offset(parse(known->second));
+                if (from.empty()) {
+                    refuse("the table part " + part + ", which is not a table's label plus an offset");
+                }
+                offset = "(" + words + ")+" + offset;
+                base = from;
+            }
+            if (base == label) {
+                text += "        .if     fft_table_bytes == 2*(" + offset + ")\n        .section .progmem.gcc_fft." + part +
+                        ",\"a\",@progbits\n" + part + ":\n        .endif\n";
+            }
+        }
+        return text + "        .endm\n";
+    }
+
     std::string translated(const std::string& text) {
         const auto [word, rest] = word_and_rest(text);
         const std::string w = lower(word);
         if (w[0] == '.') {
             return directive(w, rest);
+        }
+        if (word == "table_part") {
+            // Its section and label come where the table's items reach it.
+            return "";
         }
         if (word == "code_section" || word == "table_section") {
             // Sections only GNU as has: avra's empty macros stand for them.
@@ -977,6 +1055,9 @@ private:
     std::string directive(const std::string& w, const std::string& rest) {
         if (w == ".equ") {
             const auto [name, value] = assignment(rest, w);
+            if (std::find(parts_.begin(), parts_.end(), name) != parts_.end()) {
+                return "";  // a label, where the table's items reach it
+            }
             return statement(".equ", name + ", " + here().value(parse(value)));
         }
         if (w == ".def") {
@@ -1077,8 +1158,17 @@ private:
             if (t.size() != 1 || t[0].kind != token_kind::string || macro_ != nullptr) {
                 refuse(".include without one file name, or inside a macro");
             }
+            if (table_label_.empty()) {
+                refuse(".include of a table without a label just before it");
+            }
+            const std::string parts = table_parts(table_label_);
+            const std::string count = "fft_table_bytes_" + table_label_;
+            end_label_of_ = {table_label_, count};
+            const std::string after = "\n        fft_table_part\n        .purgem fft_table_part\n        .set    " + count +
+                                      ", fft_table_bytes";
+            table_label_.clear();
             if (options_.tables_per_n == 0) {
-                return "#include " + t[0].text;
+                return parts + "#include " + t[0].text + after;
             }
             const std::string file = t[0].text.substr(1, t[0].text.size() - 2);
             if (!std::all_of(file.begin(), file.end(), [](char c) { return name_char(c) || c == '.'; })) {
@@ -1091,7 +1181,8 @@ private:
                 path_words_.insert(file.substr(start, dot - start));
                 start = dot + 1;
             }
-            return "#if __has_include(FFT_TABLE(" + file + "))\n#include FFT_TABLE(" + file + ")\n#endif";
+            return parts + "#if __has_include(FFT_TABLE(" + file + "))\n#include FFT_TABLE(" + file + ")\n#endif" +
+                   after;
         }
         refuse("the directive " + w + ", which is not known");
     }
@@ -1111,6 +1202,10 @@ private:
     macro_facts* macro_ = nullptr;
     bool data_ = false;
     std::vector<char> conditions_;  // 'c': the preprocessor's, 'g': GNU as's
+    std::map<std::string, std::string> equates_;  // .equ's values, as written
+    std::vector<std::string> parts_;              // the tables' parts, by table_part
+    std::string table_label_;                     // the label just before, for an .include
+    std::pair<std::string, std::string> end_label_of_;  // the table just included, its count
 };
 
 }  // namespace

@@ -30,6 +30,12 @@
 //     assembler lines hold but the settings and the device's names it
 //     takes and never defines (SREG, RAMEND, ZL), the header's macros.
 //   - low, high, byte1 .. byte4 become lo8, hi8, hlo8, hhi8.
+//   - code_section and table_section, empty macros for avra, begin a
+//     section; table_part NAME, where NAME is an .equ of a table's label
+//     plus an offset in words, begins one where the table's items reach
+//     that offset, with NAME its label: the .dw and .db of an included
+//     table count its bytes. A label right after an include is the
+//     table's end, as many bytes past its label as the file holds.
 // Labels that begin with fft_ outside a macro are global; every other name
 // stays local to the object.
 #pragma once
