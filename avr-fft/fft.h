@@ -28,6 +28,9 @@
                    ATmega1284P                2 .. 2048   4 .. 4096
      FFT_REAL    1: N real samples; 0 (the default): N complex ones.
      FFT_WINDOW  0 none (the default), 1 Hanning, 2 Hamming, 3 Blackman.
+     FFT_SMALL   0 the fastest transforms (the default); 1 the same words
+                 from transforms of a fraction of the flash, one stage at a
+                 time (fft.S alone needs it; this file does not change).
      A length the chip cannot hold stops the assembly of fft.S with
      fft.inc's own message.
 

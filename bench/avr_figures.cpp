@@ -89,6 +89,8 @@ std::string part_of(const std::string& routine) {
     static const std::map<std::string, std::string> named = {
         {"whole job: window, transform, magnitudes", "job"},
         {"whole job, two tones and noise", "job_two_tones"},
+        {"whole job, small", "job_small"},
+        {"whole job, two tones and noise, small", "job_two_tones_small"},
         {"fft_magnitude's roots", "roots"},
         {"fft_log_power's steps", "level_steps"},
         {"entry and exit, shared", "entry_exit"},
@@ -100,6 +102,10 @@ std::string part_of(const std::string& routine) {
     const auto found = named.find(routine);
     if (found != named.end()) {
         return found->second;
+    }
+    const std::string small = ", small";
+    if (routine.size() > small.size() && routine.compare(routine.size() - small.size(), small.size(), small) == 0) {
+        return routine.substr(0, routine.size() - small.size()) + "_small";
     }
     const std::string tone = ", tone";
     if (routine.size() > tone.size() && routine.compare(routine.size() - tone.size(), tone.size(), tone) == 0) {
@@ -150,6 +156,15 @@ public:
         if (rows_.empty()) {
             throw std::runtime_error(table_path + " holds no rows of the bench");
         }
+    }
+
+    // The cycles of a row, as a number: "m328.real.256.job".
+    long cycles(const std::string& row) const {
+        const auto found = rows_.find(row);
+        if (found == rows_.end() || found->second.cycles < 0) {
+            throw std::runtime_error("the bench has no cycles for " + row);
+        }
+        return found->second.cycles;
     }
 
     // The figure of a key, as the documents write it.
@@ -269,6 +284,10 @@ std::string flash_table(const figures& f) {
         {"the bit reversal's part of the tables", r + "reversal_part"},
         {"the twiddles' part of the tables", r + "twiddles_part"},
         {"the window's part of the tables", r + "window_part"},
+        {"`fft_forward`, FFT_SMALL = 1", c + "fft_forward_small"},
+        {"`fft_inverse`, FFT_SMALL = 1", c + "fft_inverse_small"},
+        {"`fft_real_forward`, FFT_SMALL = 1", r + "fft_real_forward_small"},
+        {"`fft_real_inverse`, FFT_SMALL = 1", r + "fft_real_inverse_small"},
     };
     std::string out = "| Routine | Flash |\n|---|---|\n";
     for (const auto& [name, key] : rows) {
@@ -293,6 +312,37 @@ std::string transform_flash_table(const figures& f) {
             row += " " + f("m2560." + mode + "." + std::to_string(n) + "." + routine + ".flash") + " bytes |";
         }
         out += (out.empty() ? "" : "\n") + header + "\n" + rule + "\n" + row + "\n";
+    }
+    return out;
+}
+
+// The compact transforms, FFT_SMALL = 1, beside the default ones: each
+// transform's cycles and flash, and the whole job's cycles on both inputs
+// and their ratio to the default build's, at every N the bench runs.
+std::string small_table(const figures& f) {
+    std::string out =
+        "| Chip | N | Transform | Cycles (default) | Flash (default) | Whole job | On two tones |\n"
+        "|---|---|---|---|---|---|---|\n";
+    for (const std::string chip : {"m328", "m2560"}) {
+        const std::string name = chip == "m328" ? "ATmega328P" : "ATmega2560";
+        for (const std::string mode : {"complex", "real"}) {
+            const std::string routine = mode == "real" ? "fft_real_forward" : "fft_forward";
+            for (const long n : f.lengths(chip, mode)) {
+                const std::string at = chip + "." + mode + "." + std::to_string(n) + ".";
+                const auto ratio = [&](const std::string& small, const std::string& fast) {
+                    const long s = f.cycles(at + small);
+                    const long d = f.cycles(at + fast);
+                    const long hundredths = (s * 100 + d / 2) / d;
+                    return f(at + small + ".cycles") + " (" + std::to_string(hundredths / 100) + "." +
+                           (hundredths % 100 < 10 ? "0" : "") + std::to_string(hundredths % 100) + "×)";
+                };
+                out += "| " + name + " | " + std::to_string(n) + " | `" + routine + "`" +
+                       (mode == "real" ? "" : " complex") + " | " + f(at + routine + "_small.cycles") + " (" +
+                       f(at + routine + ".cycles") + ") | " + f(at + routine + "_small.flash") + " (" +
+                       f(at + routine + ".flash") + ") bytes | " + ratio("job_small", "job") + " | " +
+                       ratio("job_two_tones_small", "job_two_tones") + " |\n";
+            }
+        }
     }
     return out;
 }
@@ -360,6 +410,9 @@ std::string region(const figures& f, const std::string& name) {
     }
     if (name == "per-bin") {
         return per_bin_table(f);
+    }
+    if (name == "small") {
+        return small_table(f);
     }
     if (name == "contract-cycles") {
         return contract_table(f);

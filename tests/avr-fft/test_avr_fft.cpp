@@ -35,16 +35,22 @@ using support::window_names;
 // beside the source it assembles: the source is copied into the scratch
 // directory first, so that nothing in the source tree is touched.
 program_run assemble(const scratch_directory& dir, std::int32_t n, int window, std::int32_t k, int chip = 2560,
-                     bool real = false) {
+                     bool real = false, int small = 0) {
     for (const char* source : {"fft.asm", "board.inc", "fft.inc", "serial.inc"}) {
         std::filesystem::copy_file(support::avr_source(source), dir / source,
                                    std::filesystem::copy_options::overwrite_existing);
     }
-    return run_program(FFT_TABLES_AVRA,
-                       {"-I", dir.path().string(), "-D", "FFT_N=" + std::to_string(n), "-D",
-                        "FFT_WINDOW=" + std::to_string(window), "-D", "FFT_TONE=" + std::to_string(k), "-D",
-                        "FFT_MCU=" + std::to_string(chip), "-D", "FFT_REAL=" + std::to_string(real), "-e",
-                        (dir / "fft.eep.hex").string(), "-d", (dir / "fft.obj").string(), "-o", "fft.hex", "fft.asm"},
+    return run_program(FFT_TABLES_AVRA, {"-I",     dir.path().string(),
+                                         "-D",     "FFT_N=" + std::to_string(n),
+                                         "-D",     "FFT_WINDOW=" + std::to_string(window),
+                                         "-D",     "FFT_TONE=" + std::to_string(k),
+                                         "-D",     "FFT_MCU=" + std::to_string(chip),
+                                         "-D",     "FFT_REAL=" + std::to_string(real),
+                                         "-D",     "FFT_SMALL=" + std::to_string(small),
+                                         "-e",     (dir / "fft.eep.hex").string(),
+                                         "-d",     (dir / "fft.obj").string(),
+                                         "-o",     "fft.hex",
+                                         "fft.asm"},
                        dir.path());
 }
 
@@ -160,6 +166,7 @@ struct refusal_case {
     int chip;
     bool real;
     const char* message;
+    int small = 0;
 };
 
 void PrintTo(const refusal_case& c, std::ostream* out) { *out << c.name; }
@@ -172,6 +179,8 @@ const refusal_case refusal_cases[] = {
     {"complex_2048_on_the_atmega2560", 2048, 2048, 2560, false,
      "does not fit this device's SRAM: complex FFT_N = 1024 at most"},
     {"real_512_on_the_atmega168", 512, 512, 168, true, "does not fit this device's SRAM: real FFT_N = 256 at most"},
+    {"small_out_of_range", 64, 64, 328, true, "FFT_SMALL must be 0 (the fastest transforms) or 1 (the smallest ones)",
+     2},
 };
 
 class AvrFftAssembly : public testing::TestWithParam<refusal_case> {};
@@ -181,7 +190,7 @@ TEST_P(AvrFftAssembly, Refuses) {
     const auto& c = GetParam();
     scratch_directory dir;
     ASSERT_EQ(run_program({std::to_string(c.tables_n)}, dir.path()).status, 0);
-    const auto assembled = assemble(dir, c.n, 0, 1, c.chip, c.real);
+    const auto assembled = assemble(dir, c.n, 0, 1, c.chip, c.real, c.small);
     const std::string report = assembled.out + assembled.err;
     EXPECT_NE(report.find(c.message), std::string::npos) << report;
     EXPECT_EQ(report.find("Assembly complete with no errors."), std::string::npos) << report;

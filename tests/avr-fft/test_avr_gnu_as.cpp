@@ -85,11 +85,12 @@ struct flash_case {
     int n;
     bool real;
     int window;
+    bool small = false;
 };
 
 std::string flash_name(const flash_case& c) {
     return chip_facts(c.chip).tag + std::string("_N") + std::to_string(c.n) + (c.real ? "_real" : "_complex") + "_" +
-           support::window_names[c.window];
+           support::window_names[c.window] + (c.small ? "_small" : "");
 }
 
 void PrintTo(const flash_case& c, std::ostream* out) { *out << flash_name(c); }
@@ -121,12 +122,14 @@ TEST_P(AvrGnuAs, AssemblesAvrasFlashOrRefusesWithItsMessage) {
     support::write_file(dir / "library.asm",
                         std::string(".include \"") + chip_facts(c.chip).avra_device +
                             "\"\n.equ FFT_N = " + std::to_string(c.n) + "\n.equ FFT_REAL = " + std::to_string(c.real) +
-                            "\n.equ FFT_WINDOW = " + std::to_string(c.window) + "\n.include \"fft.inc\"\n");
+                            "\n.equ FFT_WINDOW = " + std::to_string(c.window) +
+                            "\n.equ FFT_SMALL = " + std::to_string(c.small) + "\n.include \"fft.inc\"\n");
     const auto avra = run_program(FFT_TABLES_AVRA,
                                   {"-I", dir.path().string(), "-e", (dir / "avra.eep.hex").string(), "-d",
                                    (dir / "avra.obj").string(), "-o", "avra.hex", "library.asm"},
                                   dir.path());
     std::vector<std::string> gcc = avr_gcc(c.chip, c.n, c.real, c.window);
+    gcc.push_back("-DFFT_SMALL=" + std::to_string(c.small));
     support::write_file(dir / "in_source_order.ld", in_source_order(chip_facts(c.chip)));
     gcc.insert(gcc.end(), {"-I", dir.path().string(), "-nostartfiles", "-nostdlib", "-T", "in_source_order.ld",
                            FFT_TABLES_GNU_AS_LIBRARY, "-o", "gnu.elf"});
@@ -170,6 +173,12 @@ std::vector<flash_case> flash_cases() {
                 for (int window = 0; window <= 3; ++window) {
                     cases.push_back({chip.id, n, real, window});
                 }
+                // The compact transforms, the window taking turns.
+                int bits = 0;
+                while ((1 << bits) < n) {
+                    ++bits;
+                }
+                cases.push_back({chip.id, n, real, bits % 4, true});
             }
         }
     }
@@ -233,6 +242,7 @@ TEST(AvrGnuAsChip, WithoutWhatTheLibraryNeedsStopsWithOneMessageNamingIt) {
         {{"-mmcu=atmega8", "-DFFT_N=64"}, "no call and jmp (it has 8 KiB of flash or less)"},
         {{"-mmcu=atmega328p", "-DFFT_N=64", "-DFFT_REAL=true"}, "FFT_REAL must be 0 (complex samples) or 1"},
         {{"-mmcu=atmega328p", "-DFFT_N=64", "-DFFT_WINDOW=hanning"}, "FFT_WINDOW must be 0 (none), 1 (Hanning)"},
+        {{"-mmcu=atmega328p", "-DFFT_N=64", "-DFFT_SMALL=2"}, "FFT_SMALL must be 0 (the fastest transforms) or 1"},
         {{"-mmcu=atmega328p"}, "FFT_N is not defined"},
     };
     for (const refused& c : cases) {
@@ -369,7 +379,7 @@ TEST(AvrGnuAsNames, NoMacroOfTheProgramsChangesALibraryByte) {
     const auto device =
         run_program(FFT_TABLES_AVR_GCC, {"-mmcu=atmega328p", "-E", "-dM", "device.S", "-o", "device.txt"}, dir.path());
     ASSERT_EQ(device.status, 0) << device.err;
-    std::set<std::string> kept = {"FFT_N", "FFT_REAL", "FFT_WINDOW", "defined"};
+    std::set<std::string> kept = {"FFT_N", "FFT_REAL", "FFT_WINDOW", "FFT_SMALL", "defined"};
     std::istringstream macros(support::read_file(dir / "device.txt"));
     for (std::string define, name, rest; macros >> define >> name && std::getline(macros, rest);) {
         kept.insert(name.substr(0, name.find('(')));
@@ -533,7 +543,6 @@ std::string readme_real_cell(const std::string& readme, const std::string& chip,
     return cells[at - names.begin()];
 }
 
-
 // The size of a program's code and constants in flash, from avr-size.
 long flash_bytes(const fs::path& elf) {
     const auto sized = run_program(FFT_TABLES_AVR_SIZE, {"-A", elf.string()}, elf.parent_path());
@@ -563,6 +572,7 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
     struct program {
         const char* last;               // the routine after the transform
         std::vector<std::string> rows;  // of the AVR guide's table of flash
+        int small = 0;
     };
     const program programs[] = {
         {"fft_magnitude",
@@ -573,6 +583,11 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
          {"`fft_apply_window`, real", "`fft_real_forward`", "`fft_octave_levels`", "entry and exit, shared",
           "the bit reversal's part of the tables", "the twiddles' part of the tables",
           "the window's part of the tables"}},
+        {"fft_magnitude",
+         {"`fft_apply_window`, real", "`fft_real_forward`, FFT_SMALL = 1", "`fft_magnitude`", "`fft_magnitude`'s roots",
+          "entry and exit, shared", "the bit reversal's part of the tables", "the twiddles' part of the tables",
+          "the window's part of the tables"},
+         1},
     };
     const std::string readme = support::read_file(FFT_TABLES_AVR_GUIDE);
     for (const program& p : programs) {
@@ -595,6 +610,7 @@ TEST(AvrGnuAsFlash, AProgramCarriesWhatTheReadmeGivesForTheRoutinesItCalls) {
                                 last + "\nfft_apply_window:\nfft_real_forward:\n" + last + ":\n        ret\n");
         auto build = [&](const char* library, const std::string& elf, bool calls) {
             std::vector<std::string> gcc = avr_gcc(328, 256, true, 1);
+            gcc.push_back("-DFFT_SMALL=" + std::to_string(p.small));
             gcc.insert(gcc.end(),
                        {"-Os", "-ffunction-sections", "-Wl,--gc-sections", "-I", FFT_TABLES_AVR_LIBRARY_DIRECTORY, "-I",
                         dir.path().string(), "-o", elf, "spectrum.c", library});
@@ -673,6 +689,7 @@ TEST_P(AvrC, LeavesTheHostModelsWordsAndKeepsTheRegisters) {
     const program_case p = prepared(c, dir.path());
     support::write_file(dir / "check_input.h", check_input(c, p.input, p.sent));
     std::vector<std::string> gcc = avr_gcc(c.chip, 1 << c.bits, c.real, c.window);
+    gcc.push_back("-DFFT_SMALL=" + std::to_string(c.small));
     // Linked as the Arduino IDE links, dropping every section nothing calls.
     gcc.insert(gcc.end(), {"-Os", "-Wall", "-Wextra", "-Werror", "-ffunction-sections", "-Wl,--gc-sections",
                            "-DFFT_SENT=" + std::to_string(p.sent), "-I", FFT_TABLES_AVR_LIBRARY_DIRECTORY, "-I",
@@ -1054,6 +1071,11 @@ INSTANTIATE_TEST_SUITE_P(
                        328,
                        {{"fft_settings.h", "#define FFT_N 128\n#define FFT_REAL true\n#define FFT_WINDOW 1\n"}},
                        "FFT_REAL must be 0 (complex samples) or 1 (real ones)"},
+        sketch_mistake{
+            "SmallOutOfRange",
+            328,
+            {{"fft_settings.h", "#define FFT_N 128\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n#define FFT_SMALL 2\n"}},
+            "FFT_SMALL must be 0 (the fastest transforms) or 1 (the smallest ones)"},
         sketch_mistake{"WindowOutOfRange",
                        328,
                        {{"fft_settings.h", "#define FFT_N 128\n#define FFT_REAL 1\n#define FFT_WINDOW 4\n"}},

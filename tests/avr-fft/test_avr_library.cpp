@@ -67,7 +67,8 @@ TEST_P(AvrLibrary, LeavesTheHostModelsWords) {
     for (const std::string& define :
          {"FFT_MCU=" + std::to_string(c.chip), "FFT_N=" + std::to_string(n), "FFT_REAL=" + std::to_string(c.real),
           "FFT_WINDOW=" + std::to_string(c.window), "FFT_STEPS=" + std::to_string(c.steps),
-          "FFT_SENT=" + std::to_string(sent), "FFT_UNSIGNED=" + std::to_string((c.steps & of_the_bins) != 0)}) {
+          "FFT_SENT=" + std::to_string(sent), "FFT_UNSIGNED=" + std::to_string((c.steps & of_the_bins) != 0),
+          "FFT_SMALL=" + std::to_string(c.small)}) {
         arguments.insert(arguments.end(), {"-D", define});
     }
     arguments.insert(arguments.end(), {"-e", (dir / "fft_check.eep.hex").string(), "-d",

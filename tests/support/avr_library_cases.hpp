@@ -94,6 +94,7 @@ struct library_case {
     // The input is the host's forward transform of the signal, as the
     // inverse and the magnitudes take it.
     bool spectrum;
+    bool small = false;  // FFT_SMALL = 1: the compact transforms
 };
 
 inline std::string case_name(const library_case& c) {
@@ -106,7 +107,8 @@ inline std::string case_name(const library_case& c) {
             name += std::string("_") + steps[bit];
         }
     }
-    return name + (c.window > 0 ? std::string("_") + window_names[c.window] : "") + "_" + signal_name(c.kind);
+    return name + (c.window > 0 ? std::string("_") + window_names[c.window] : "") + "_" + signal_name(c.kind) +
+           (c.small ? "_small" : "");
 }
 
 inline void PrintTo(const library_case& c, std::ostream* out) { *out << case_name(c); }
@@ -413,7 +415,8 @@ struct case_row {
     // The signals, taken in turn by the length's exponent where there are
     // more than one.
     std::vector<signal> kinds;
-    bool spectrum;  // the input is the host's transform of the signal
+    bool spectrum;       // the input is the host's transform of the signal
+    bool small = false;  // FFT_SMALL = 1
 };
 
 inline std::vector<case_row> case_table() {
@@ -514,6 +517,22 @@ inline std::vector<case_row> case_table() {
         // The order of the steps matters here, and every program and the
         // host model must take it from the one list.
         {c, all, at({6}), yes, 0, real_forward | real_inverse | power, {tone}, no},
+        // The compact transforms (FFT_SMALL = 1): every length, whose
+        // stages all go through one loop, on every chip avra has, at the
+        // edges of their ranges, in the whole job, and from C on every chip.
+        {a, all, every, no, 0, reorder | forward | reorder_again | inverse, {tone}, no, yes},
+        {a, all, every, yes, 0, real_forward | real_inverse, {tones}, no, yes},
+        {a, bench, spread_complex, no, 0, reorder | forward, {tones}, no, yes},
+        {a, bench, spread_complex, no, 0, reorder_again | inverse, {tones}, yes, yes},
+        {a, bench, spread_real, yes, 1, window | real_forward | magnitude, {tones}, no, yes},
+        {a, bench, spread_real, yes, 0, real_inverse, {tones}, yes, yes},
+        {a, bench, largest, no, 0, reorder | forward, full_scale, no, yes},
+        {a, bench, largest, yes, 0, real_forward, full_scale, no, yes},
+        {a, bench, at({3, 7}), yes, 0, real_forward, full_scale, no, yes},
+        {c, all, largest, no, 2, window | reorder | forward, {tones}, no, yes},
+        {c, all, largest, yes, 1, window | real_forward | magnitude, {tones}, no, yes},
+        {c, all, largest, no, 0, reorder_again | inverse, {tones}, yes, yes},
+        {c, all, largest, yes, 0, real_inverse, {tones}, yes, yes},
     };
     return rows;
 }
@@ -525,7 +544,7 @@ inline std::vector<library_case> table_cases(toolchain tools) {
     auto known = [&](const library_case& k) {
         return std::any_of(cases.begin(), cases.end(), [&](const library_case& o) {
             return o.chip == k.chip && o.bits == k.bits && o.real == k.real && o.window == k.window &&
-                   o.steps == k.steps && o.kind == k.kind && o.spectrum == k.spectrum;
+                   o.steps == k.steps && o.kind == k.kind && o.spectrum == k.spectrum && o.small == k.small;
         });
     };
     for (const case_row& row : case_table()) {
@@ -570,7 +589,7 @@ inline std::vector<library_case> table_cases(toolchain tools) {
                         w = kind == signal::all_positive ? 0 : 1 + bits % 3;
                     }
                     const int steps = w == 0 ? row.steps & ~step_bits::window : row.steps;
-                    const library_case made{chip.id, bits, row.real, w, steps, kind, row.spectrum};
+                    const library_case made{chip.id, bits, row.real, w, steps, kind, row.spectrum, row.small};
                     if (!known(made)) {
                         cases.push_back(made);
                     }

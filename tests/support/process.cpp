@@ -13,6 +13,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+// glibc's spawn can change the child's directory since 2.29.
+#if defined(__GLIBC__)
+#if __GLIBC_PREREQ(2, 29)
+#define FFT_TABLES_SPAWN_IN_DIRECTORY 1
+#endif
+#endif
 #endif
 
 namespace fft_tables::support {
@@ -170,7 +176,7 @@ pid_t start(const std::filesystem::path& program, const std::vector<std::string>
     }
     argv.push_back(nullptr);
     std::fflush(nullptr);
-#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 29)
+#ifdef FFT_TABLES_SPAWN_IN_DIRECTORY
     // A child that needs no setup is spawned: glibc shares the parent's
     // memory until the exec instead of copying its page tables, which in a
     // sanitized test program (gigabytes of shadow mapped) made each of the

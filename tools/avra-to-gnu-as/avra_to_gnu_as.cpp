@@ -533,7 +533,7 @@ void terms_of(const node& n, std::vector<std::pair<char, node>>& terms, char sig
 // defines the same way. Any other name the file defines is a symbol of the
 // assembler, which the preprocessor never sees.
 const std::set<std::string>& settings() {
-    static const std::set<std::string> all = {"FFT_N", "FFT_REAL", "FFT_WINDOW", "FFT_PC_BYTES", "FFT_ELPM"};
+    static const std::set<std::string> all = {"FFT_N", "FFT_REAL", "FFT_WINDOW", "FFT_SMALL", "FFT_PC_BYTES", "FFT_ELPM"};
     return all;
 }
 
@@ -655,6 +655,17 @@ const char* const prologue_text =
     "        .endr\n"
     "        .ifndef fft_window_is_a_setting\n"
     "        .error \"FFT_WINDOW must be 0 (none), 1 (Hanning), 2 (Hamming) or 3 (Blackman)\"\n"
+    "        .abort\n"
+    "        .endif\n"
+    "#endif\n"
+    "#ifdef FFT_SMALL\n"
+    "        .irp value, 0, 1, (0), (1)\n"
+    "        .ifc FFT_SMALL,\\value\n"
+    "        .set fft_small_is_a_setting, 1\n"
+    "        .endif\n"
+    "        .endr\n"
+    "        .ifndef fft_small_is_a_setting\n"
+    "        .error \"FFT_SMALL must be 0 (the fastest transforms) or 1 (the smallest ones)\"\n"
     "        .abort\n"
     "        .endif\n"
     "#endif\n"
