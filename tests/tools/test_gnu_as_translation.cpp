@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         translated_case{"CommentsBecomeTheCompilersOwn",
                         "; a */ b\n        nop             ; why\n",
                         {"/* a * / b */", "        nop /* why */"}},
-        translated_case{"TablesFromTheIncludePath", ".include \"bitrev.txt\"\n", {"#include \"bitrev.txt\""}},
+        translated_case{"TablesFromTheIncludePath", "t:\n.include \"bitrev.txt\"\n", {"#include \"bitrev.txt\""}},
         translated_case{"TablesFromTheFolderOfTheirN",
-                        ".include \"bitrev.txt\"\n",
+                        "t:\n.include \"bitrev.txt\"\n",
                         // FFT_N's folder by its value, whatever its form: (128) and 0x80 are 128.
                         {"#define FFT_TABLE(file) FFT_TABLE_AT(FFT_TABLE_N, file)",
                          "#ifdef FFT_N\n#if FFT_N == 2\n#define FFT_TABLE_N 2\n#elif FFT_N == 4\n",
@@ -108,6 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
                          "holds tables for FFT_N = 2, 4, 8 ... 4096, the powers of two",
                          "#if __has_include(FFT_TABLE(bitrev.txt))\n#include FFT_TABLE(bitrev.txt)\n#endif"},
                         4096},
+        // A part of an included table begins a section of its own, with its
+        // label, where the file's items reach its offset (given from
+        // another part too); the label after the include is the table's end.
+        translated_case{"TableParts",
+                        "t:\n.include \"sincos.txt\"\nt_end:\n.equ half = t + N / 2\n        table_part half\n"
+                        ".equ rest = half + 1\n        table_part rest\n",
+                        {"        .if     fft_table_bytes == 2*(((N/2))+0)\n        .section "
+                         ".progmem.gcc_fft.half,\"a\",@progbits\nhalf:\n",
+                         "fft_table_bytes == 2*(((N/2))+(1)+0)\n        .section .progmem.gcc_fft.rest",
+                         "#include \"sincos.txt\"\n        fft_table_part\n        .purgem fft_table_part\n"
+                         "        .set    fft_table_bytes_t, fft_table_bytes",
+                         "        .set    t_end, t+fft_table_bytes_t"},
+                        0,
+                        {".equ    half", ".equ    rest"}},
         // A program's -D flags reach fft.S too: the library's own words are
         // undefined after the device's header, which defines the device's.
         translated_case{"OnlyTheSettingsAndTheDevicesNamesAreMacros",
@@ -161,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 010 is ten to avra and eight to GNU as.
         refused_case{"LeadingZero", "        nop\n        ldi     r16, 010\n", "fft.inc:2: the number 010"},
         refused_case{"WordAddress", "x:\n        ldi     r30, low(x)\n", "fft.inc:2: a code label's word address"},
+        refused_case{"TableWithoutALabel", "        nop\n.include \"bitrev.txt\"\n",
+                     "fft.inc:2: .include of a table without a label just before it"},
+        refused_case{"TablePartNotALabelPlusAnOffset",
+                     "t:\n.include \"bitrev.txt\"\n.equ p = 2 * t\n        table_part p\n",
+                     "fft.inc:2: the table part p, which is not a table's label plus an offset"},
         refused_case{"CodeLabelTimesAName", "x:\n.equ A = x * N\n", "fft.inc:2: a code label under *"},
         refused_case{"ValueOfAComparison", ".equ T = (1 < 2) * 3\n", "fft.inc:1: the value of <"},
         refused_case{"UnknownDirective", ".org 0\n", "fft.inc:1: the directive .org"},
