@@ -1088,6 +1088,36 @@ INSTANTIATE_TEST_SUITE_P(
                        "arduino:avr:atmegang:cpu=atmega8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An ATmega168 (a Diecimila) holds a sketch that prints over Serial and
+// calls every real routine at N = 256, with either setting, as the table
+// parts keep out what no routine reads.
+TEST(ArduinoSettings, TheAtmega168HoldsEveryRealRoutineAt256) {
+    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
+    for (const int small : {0, 1}) {
+        scratch_directory dir;
+        const fs::path sketch = dir / "Spectrum";
+        fs::copy(installed_library(dir.path()) / "FftTables" / "examples" / "Spectrum", sketch);
+        support::write_file(sketch / "fft_settings.h",
+                            "#define FFT_N 256\n#define FFT_REAL 1\n#define FFT_WINDOW 1\n"
+                            "#define FFT_SMALL " +
+                                std::to_string(small) + "\n");
+        support::write_file(sketch / "Spectrum.ino",
+                            "#include \"fft_settings.h\"\n#include <FftTables.h>\n"
+                            "void setup() { Serial.begin(115200); }\n"
+                            "void loop() {\n"
+                            "    for (int i = 0; i < FFT_N; ++i) fft_buffer.sample[i] = analogRead(A0) - 512;\n"
+                            "    fft_apply_window(); fft_real_forward(); fft_magnitude();\n"
+                            "    Serial.println(fft_buffer.magnitude[3]);\n"
+                            "    fft_real_forward(); fft_power(); Serial.println(fft_buffer.power[3]);\n"
+                            "    fft_real_forward(); fft_log_power(); Serial.println(fft_buffer.level[3]);\n"
+                            "    fft_real_forward(); fft_octave_levels(); Serial.println(fft_buffer.band_level[3]);\n"
+                            "    fft_real_forward(); fft_real_inverse(); Serial.println(fft_buffer.sample[3]);\n"
+                            "}\n");
+        const auto built = arduino_build(sketch / "Spectrum.ino", 168, dir / "build");
+        EXPECT_EQ(built.status, 0) << "FFT_SMALL " << small << "\n" << built.out << built.err;
+    }
+}
+
 // A length may be written in any form the preprocessor reads as its
 // number: (128) and 0x80 are 128, in the sketch and in fft.S alike.
 TEST(ArduinoSettings, LengthsInParenthesesOrInHexadecimalAreTheirNumber) {
