@@ -533,7 +533,8 @@ void terms_of(const node& n, std::vector<std::pair<char, node>>& terms, char sig
 // defines the same way. Any other name the file defines is a symbol of the
 // assembler, which the preprocessor never sees.
 const std::set<std::string>& settings() {
-    static const std::set<std::string> all = {"FFT_N", "FFT_REAL", "FFT_WINDOW", "FFT_SMALL", "FFT_PC_BYTES", "FFT_ELPM"};
+    static const std::set<std::string> all = {"FFT_N",     "FFT_REAL",     "FFT_WINDOW",
+                                              "FFT_SMALL", "FFT_PC_BYTES", "FFT_ELPM"};
     return all;
 }
 
@@ -975,8 +976,8 @@ private:
                 base = from;
             }
             if (base == label) {
-                text += "        .if     fft_table_bytes == 2*(" + offset + ")\n        .section .progmem.gcc_fft." + part +
-                        ",\"a\",@progbits\n" + part + ":\n        .endif\n";
+                text += "        .if     fft_table_bytes == 2*(" + offset + ")\n        .section .progmem.gcc_fft." +
+                        part + ",\"a\",@progbits\n" + part + ":\n        .endif\n";
             }
         }
         return text + "        .endm\n";
@@ -1175,8 +1176,8 @@ private:
             const std::string parts = table_parts(table_label_);
             const std::string count = "fft_table_bytes_" + table_label_;
             end_label_of_ = {table_label_, count};
-            const std::string after = "\n        fft_table_part\n        .purgem fft_table_part\n        .set    " + count +
-                                      ", fft_table_bytes";
+            const std::string after = "\n        fft_table_part\n        .purgem fft_table_part\n        .set    " +
+                                      count + ", fft_table_bytes";
             table_label_.clear();
             if (options_.tables_per_n == 0) {
                 return parts + "#include " + t[0].text + after;
@@ -1212,10 +1213,10 @@ private:
     scope scope_{registers_, code_labels_, nullptr, values_};
     macro_facts* macro_ = nullptr;
     bool data_ = false;
-    std::vector<char> conditions_;  // 'c': the preprocessor's, 'g': GNU as's
-    std::map<std::string, std::string> equates_;  // .equ's values, as written
-    std::vector<std::string> parts_;              // the tables' parts, by table_part
-    std::string table_label_;                     // the label just before, for an .include
+    std::vector<char> conditions_;                      // 'c': the preprocessor's, 'g': GNU as's
+    std::map<std::string, std::string> equates_;        // .equ's values, as written
+    std::vector<std::string> parts_;                    // the tables' parts, by table_part
+    std::string table_label_;                           // the label just before, for an .include
     std::pair<std::string, std::string> end_label_of_;  // the table just included, its count
 };
 
