@@ -106,6 +106,16 @@ function(routine_flash map routine output_variable)
     set(${output_variable} ${flash} PARENT_SCOPE)
 endfunction()
 
+# The row `what` of a routine that ran alone: its cycles, and its flash from
+# the map in dir.
+function(routine_row map routine cycles what)
+    routine_flash(${map} ${routine} flash)
+    math(EXPR microseconds "${cycles} / 16")
+    grouped(${cycles} shown)
+    grouped(${microseconds} time)
+    row("| ${name} | ${mode} | ${n} | ${what} | ${shown} | ${time} us | ${flash} bytes | ${sram} |")
+endfunction()
+
 # The input: n words in -16000 .. 15999.
 function(write_input path words)
     set(listing "")
@@ -241,11 +251,7 @@ foreach(chip 328 2560)
                     -D FFT_STEPS=${step} -D FFT_SENT=1 -m check.map -e check.eep.hex -d check.obj -o check.hex
                     fft_check.asm)
                 simulate(${chip} check.hex cycles)
-                routine_flash(check.map ${routine} flash)
-                math(EXPR microseconds "${cycles} / 16")
-                grouped(${cycles} shown)
-                grouped(${microseconds} time)
-                row("| ${name} | ${mode} | ${n} | ${routine} | ${shown} | ${time} us | ${flash} bytes | ${sram} |")
+                routine_row(check.map ${routine} ${cycles} "${routine}")
             endforeach()
             # The tables of this N, and what the routines share, from the
             # last map: the labels that begin each part and the next.
@@ -302,11 +308,7 @@ foreach(chip 328 2560)
             while(compact)
                 list(POP_FRONT compact routine step)
                 steps_cycles(${step} cycles)
-                routine_flash(job.map ${routine} flash)
-                math(EXPR microseconds "${cycles} / 16")
-                grouped(${cycles} shown)
-                grouped(${microseconds} time)
-                row("| ${name} | ${mode} | ${n} | ${routine}, small | ${shown} | ${time} us | ${flash} bytes | ${sram} |")
+                routine_row(job.map ${routine} ${cycles} "${routine}, small")
             endwhile()
             whole_job("whole job, small")
             set(small 0)
