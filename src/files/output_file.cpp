@@ -33,18 +33,23 @@ bool hidden_name_beside(const char* target, char (&out)[path_room]) {
 std::optional<staged_file> stage_file(const char* name, const file_system_calls& calls) {
     std::optional<staged_file> file(std::in_place);
     file->calls = &calls;
-    if (!replacement::find_writable_target(name, file->target) || !hidden_name_beside(file->target, file->temporary)) {
+    if (!replacement::find_writable_target(name, *file)) {
+        return std::nullopt;
+    }
+    if (!hidden_name_beside(file->target, file->temporary)) {
+        replacement::release(*file);
         return std::nullopt;
     }
     {
         const signals_held_back held_back;
-        file->stream = calls.create(file->temporary);
+        file->stream = calls.create(*file);
         if (file->stream == nullptr) {
+            replacement::release(*file);
             return std::nullopt;
         }
-        note_pending_file(file->temporary);
+        note_pending_file(file->directory, file->temporary);
     }
-    if (!replacement::take_permissions(file->stream, file->target, file->temporary)) {
+    if (!replacement::take_permissions(*file)) {
         discard_staged(*file);
         return std::nullopt;
     }
@@ -61,10 +66,11 @@ bool commit_staged(staged_file& file) {
     file.stream = nullptr;
     if (closed) {
         const signals_held_back held_back;
-        if (file.calls->rename(file.temporary, file.target) == 0) {
+        if (file.calls->rename(file) == 0) {
             forget_pending_file();
             file.temporary[0] = '\0';
             replacement::let_go(kept);
+            replacement::release(file);
             return true;
         }
     }
@@ -80,10 +86,11 @@ void discard_staged(staged_file& file) {
     }
     if (file.temporary[0] != '\0') {
         const signals_held_back held_back;
-        std::remove(file.temporary);
+        replacement::remove_temporary(file);
         forget_pending_file();
         file.temporary[0] = '\0';
     }
+    replacement::release(file);
 }
 
 bool is_staged_name(const char* entry) {

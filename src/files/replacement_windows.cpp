@@ -21,7 +21,8 @@ namespace fft_tables {
 
 namespace {
 
-std::FILE* create_new(char* path) {
+std::FILE* create_new(staged_file& file) {
+    char* const path = file.temporary;
     char* const suffix = path + std::strlen(path) - 6;
     static const char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -56,13 +57,13 @@ std::FILE* create_new(char* path) {
 
 // MoveFileEx carries the hidden file's attributes over: the table under its
 // own name is shown again.
-int replace(const char* from, const char* to) {
-    if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) {
+int replace(staged_file& file) {
+    if (!MoveFileExA(file.temporary, file.target, MOVEFILE_REPLACE_EXISTING)) {
         return -1;
     }
-    const DWORD attributes = GetFileAttributesA(to);
+    const DWORD attributes = GetFileAttributesA(file.target);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
-        SetFileAttributesA(to, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+        SetFileAttributesA(file.target, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
     }
     return 0;
 }
@@ -81,7 +82,8 @@ bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
 std::intptr_t keep_alive(std::FILE*) { return -1; }
 void let_go(std::intptr_t) {}
 
-bool find_writable_target(const char* name, char (&target)[path_room]) {
+bool find_writable_target(const char* name, staged_file& file) {
+    char(&target)[path_room] = file.target;
     DWORD attributes = GetFileAttributesA(name);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -107,7 +109,9 @@ bool find_writable_target(const char* name, char (&target)[path_room]) {
 // the old one's, its inherited entries taken afresh from the directory as
 // they would be for the old file. A file system without access lists keeps
 // nothing and the run goes on.
-bool take_permissions(std::FILE*, const char* target, const char* temporary) {
+bool take_permissions(staged_file& file) {
+    const char* const target = file.target;
+    char* const temporary = file.temporary;
     PACL list = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetNamedSecurityInfoA(target, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
@@ -120,11 +124,15 @@ bool take_permissions(std::FILE*, const char* target, const char* temporary) {
         const SECURITY_INFORMATION which =
             DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
                                                                             : UNPROTECTED_DACL_SECURITY_INFORMATION);
-        SetNamedSecurityInfoA(const_cast<char*>(temporary), SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr);
+        SetNamedSecurityInfoA(temporary, SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr);
     }
     LocalFree(descriptor);
     return true;
 }
+
+void remove_temporary(const staged_file& file) { std::remove(file.temporary); }
+
+void release(staged_file&) {}
 
 }  // namespace replacement
 

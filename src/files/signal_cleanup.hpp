@@ -17,8 +17,9 @@ namespace fft_tables {
 // signals.
 void remove_staged_file_on_signals();
 
-// The hidden file a handler is to remove, or none.
-void note_pending_file(const char* path);
+// The hidden file a handler is to remove, or none: its name in the directory
+// of descriptor `directory` (on Windows, where nothing is removed, -1).
+void note_pending_file(int directory, const char* name);
 void forget_pending_file();
 
 // Whether this run holds the lock file, which a handler is to remove too.

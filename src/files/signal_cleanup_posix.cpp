@@ -1,5 +1,6 @@
 #include "files/signal_cleanup.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,7 +14,8 @@ namespace fft_tables {
 
 namespace {
 
-char pending_path[path_room];
+char pending_name[path_room];
+volatile std::sig_atomic_t pending_directory = AT_FDCWD;
 volatile std::sig_atomic_t pending = 0;
 volatile std::sig_atomic_t holding_lock_file = 0;
 
@@ -30,7 +32,7 @@ sigset_t ending_signal_set() {
 
 extern "C" void remove_pending_and_end(int signal) {
     if (pending != 0) {
-        unlink(pending_path);
+        unlinkat(pending_directory, pending_name, 0);
     }
     if (holding_lock_file != 0) {
         unlink(lock_file_name);
@@ -55,8 +57,9 @@ void remove_staged_file_on_signals() {
     }
 }
 
-void note_pending_file(const char* path) {
-    std::memcpy(pending_path, path, sizeof pending_path);
+void note_pending_file(int directory, const char* name) {
+    std::memcpy(pending_name, name, sizeof pending_name);
+    pending_directory = directory;
     pending = 1;
 }
 

@@ -7,7 +7,7 @@ namespace fft_tables {
 
 void remove_staged_file_on_signals() {}
 
-void note_pending_file(const char*) {}
+void note_pending_file(int, const char*) {}
 
 void forget_pending_file() {}
 

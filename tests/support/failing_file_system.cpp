@@ -20,11 +20,12 @@ struct fault {
 
 bool ours(const char* path) { return std::strstr(path, planted.name) != nullptr; }
 
-std::FILE* create(char* path) {
+std::FILE* create(staged_file& file) {
+    const char* const path = file.temporary;
     if (ours(path) && planted.call == failing_call::create) {
         return nullptr;
     }
-    std::FILE* stream = platform_file_system.create(path);
+    std::FILE* stream = platform_file_system.create(file);
     // A stream of another file may reuse the address of one closed before.
     if (ours(path) || stream == planted.stream) {
         planted.stream = ours(path) ? stream : nullptr;
@@ -45,11 +46,11 @@ int close(std::FILE* stream) {
     return fail ? EOF : closed;
 }
 
-int rename(const char* from, const char* to) {
-    if (ours(from) && planted.call == failing_call::rename) {
+int rename(staged_file& file) {
+    if (ours(file.temporary) && planted.call == failing_call::rename) {
         return -1;
     }
-    return platform_file_system.rename(from, to);
+    return platform_file_system.rename(file);
 }
 
 const file_system_calls failing_calls = {create, write, close, rename};
