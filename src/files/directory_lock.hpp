@@ -30,8 +30,15 @@ private:
     bool busy_ = false;
 };
 
-// The name of the lock file, for a directory that cannot be read.
+// The name of the lock file: on POSIX systems for a directory that cannot be
+// read, on Windows where the directory's mutex cannot be had.
 inline constexpr char lock_file_name[] = ".fft-tables.lock";
+
+#ifdef _WIN32
+// The name of the directory's mutex on Windows, from its identity; false if
+// that cannot be read.
+bool directory_mutex_name(char (&name)[64]);
+#endif
 
 // Removes from the current directory the hidden files that earlier runs left
 // behind (a run killed outright cannot remove its own), whichever file they

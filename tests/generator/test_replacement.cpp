@@ -21,6 +21,10 @@
 #include "support/line_ends.hpp"
 #include "support/process.hpp"
 #include "support/scratch.hpp"
+#ifndef _WIN32
+#include "support/acl.hpp"
+#include "support/unprivileged.hpp"
+#endif
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -79,36 +83,12 @@ TEST(ProgramOddNames, HardLinkToTheOldFileKeepsTheOldContent) {
 }
 
 #ifndef _WIN32
-// Filled in before the fork: the child may only make system calls.
-uid_t unprivileged_user = 0;
-gid_t unprivileged_group = 0;
-gid_t unprivileged_extra_group = 0;  // a supplementary group, or 0 for none
-
-bool become_unprivileged() {
-    const gid_t groups[] = {unprivileged_extra_group};
-    return setgroups(unprivileged_extra_group != 0 ? 1 : 0, groups) == 0 && setgid(unprivileged_group) == 0 &&
-           setuid(unprivileged_user) == 0;
-}
-
-// The user "nobody", for runs that root's rights would make meaningless;
-// false where there is none.
-bool find_nobody() {
-    const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) {
-        return false;
-    }
-    unprivileged_user = nobody->pw_uid;
-    unprivileged_group = nobody->pw_gid;
-    return true;
-}
-
-// A copy of the program that nobody may run: the build directory may be one
-// only root can enter.
-struct program_for_nobody {
-    scratch_directory bin;
-    fs::path path = bin / "fft-tables";
-    program_for_nobody() { fs::copy_file(support::program_path(), path); }
-};
+using support::become_unprivileged;
+using support::find_nobody;
+using support::program_for_nobody;
+using support::unprivileged_extra_group;
+using support::unprivileged_group;
+using support::unprivileged_user;
 
 // An advisory lock held by the test itself, as a live run would hold it.
 class held_lock {
@@ -346,33 +326,13 @@ TEST(ProgramOddNames, ReplacedFileKeepsItsPermissionBitsNewFileFollowsTheUmask) 
 const char acl_attribute[] = "system.posix_acl_access";
 
 // The access ACL "user::r--, user:<user>:rw-, group::r--, mask::rw-,
-// other::r--" as Linux stores it: little-endian on every architecture.
+// other::r--".
 std::string acl_letting_write(uid_t user) {
-    std::string bytes;
-    const auto put = [&bytes](std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) {
-            bytes += static_cast<char>((value >> (8 * i)) & 0xff);
-        }
-    };
-    put(2, 4);  // the format's version
-    const std::uint32_t undefined_id = 0xffffffff;
-    const std::uint32_t entries[][3] = {
-        {0x01, 4, undefined_id}, {0x02, 6, user},         {0x04, 4, undefined_id},
-        {0x10, 6, undefined_id}, {0x20, 4, undefined_id},
-    };
-    for (const auto& [tag, permissions, id] : entries) {
-        put(tag, 2);
-        put(permissions, 2);
-        put(id, 4);
-    }
-    return bytes;
+    using namespace support;
+    return acl_bytes({{acl_user_obj, 4}, {acl_user, 6, user}, {acl_group_obj, 4}, {acl_mask, 6}, {acl_other, 4}});
 }
 
-std::string acl_of(const fs::path& path) {
-    char bytes[1024];
-    const ssize_t size = getxattr(path.c_str(), acl_attribute, bytes, sizeof bytes);
-    return size < 0 ? std::string() : std::string(bytes, static_cast<std::size_t>(size));
-}
+std::string acl_of(const fs::path& path) { return support::attribute_of(path, acl_attribute); }
 
 struct kept_state {
     uid_t owner;
@@ -756,6 +716,31 @@ TEST(ProgramLockedOut, ALockHeldForLongerThanTheWaitEndsTheRunAndChangesNothing)
     EXPECT_EQ(support::in_directory(dir.path(), [&] { return run(2, argv, calls); }).status, 0);
 #endif
 }
+
+#ifdef _WIN32
+// Any program of the session may make an object under the name of a
+// directory's mutex before a run does: runs there then take turns through a
+// lock file, and never go on unlocked.
+TEST(ProgramLockedOut, AnObjectSquattingOnTheMutexsNameLeavesRunsTakingTurns) {
+    scratch_directory dir;
+    char name[64];
+    ASSERT_TRUE(support::in_directory(dir.path(), [&] { return directory_mutex_name(name); }));
+    const HANDLE squatter = CreateEventA(nullptr, TRUE, FALSE, name);
+    ASSERT_NE(squatter, nullptr);
+    support::in_directory(dir.path(), [] {
+        const directory_lock first(200);
+        EXPECT_TRUE(first.held());
+        const directory_lock second(200);
+        EXPECT_TRUE(second.busy());
+        EXPECT_FALSE(second.held());
+        return 0;
+    });
+    const auto run = run_program({"16"}, dir.path());
+    CloseHandle(squatter);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(support::directory_entries(dir.path()), only_the_tables);
+}
+#endif
 
 #ifndef _WIN32
 // In a directory the run may not read, another user's FIFO under the lock
