@@ -77,20 +77,21 @@ int lock_through_file(std::chrono::steady_clock::time_point deadline, bool& busy
     }
 }
 
-// Removes a hidden file unless a live run holds it, or it is another user's:
-// the run that made it holds a lock on it until it ends, and only the user
-// running made files of its own. Locked, the name must still lead to the
-// file opened.
-void remove_unless_held(const char* name) {
-    const int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// Removes a hidden file of the listed directory unless a live run holds it,
+// or it is another user's: the run that made it holds a lock on it until it
+// ends, and only the user running made files of its own. Locked, the name
+// must still lead to the file opened.
+void remove_unless_held(int directory, const char* name) {
+    const int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
     struct stat opened {};
     struct stat named {};
     if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name, &named) == 0 && same_file(opened, named)) {
-        unlink(name);
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        same_file(opened, named)) {
+        unlinkat(directory, name, 0);
     }
     close(fd);
 }
@@ -144,8 +145,12 @@ void remove_stale_staged_files(const directory_lock& lock) {
     if (!lock.held()) {
         return;
     }
-    DIR* const directory = opendir(".");
+    const int listed = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const directory = listed >= 0 ? fdopendir(listed) : nullptr;
     if (directory == nullptr) {
+        if (listed >= 0) {
+            close(listed);
+        }
         return;
     }
     std::vector<std::string> stale;
@@ -154,10 +159,10 @@ void remove_stale_staged_files(const directory_lock& lock) {
             stale.emplace_back(entry->d_name);
         }
     }
-    closedir(directory);
     for (const std::string& name : stale) {
-        remove_unless_held(name.c_str());
+        remove_unless_held(listed, name.c_str());
     }
+    closedir(directory);
 }
 
 }  // namespace fft_tables
