@@ -68,6 +68,25 @@ int open_directory(int directory, const char* name) {
     return openat(directory, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
+// The root directory, reached by ".." from `directory`: "/" itself is a name
+// that an emulator's library prefix (qemu's -L) takes for its own.
+int open_root(int directory) {
+    descriptor current(open_directory(directory, "."));
+    for (int depth = 0; current.get() >= 0 && depth < static_cast<int>(path_room); ++depth) {
+        descriptor parent(open_directory(current.get(), ".."));
+        struct stat here {};
+        struct stat above {};
+        if (parent.get() < 0 || fstat(current.get(), &here) != 0 || fstat(parent.get(), &above) != 0) {
+            return -1;
+        }
+        if (same_file(here, above)) {
+            return current.release();
+        }
+        current.reset(parent.release());
+    }
+    return -1;
+}
+
 // A link that another user made in a sticky directory others may write to
 // (world- or group-writable, as the kernel's protected_symlinks rule has it)
 // is never followed, whatever that setting says: its owner could point it at
@@ -147,7 +166,7 @@ bool resolve(const char* name, resolved& out) {
     const char* at = pending;
     for (;;) {
         if (*at == '/') {
-            out.directory.reset(open_directory(AT_FDCWD, "/"));
+            out.directory.reset(open_root(out.directory.get()));
             if (out.directory.get() < 0) {
                 return false;
             }
