@@ -3,6 +3,7 @@
 //   q15-fft WINDOW K          q15-fft real WINDOW K
 //   q15-fft WINDOW - < samples   q15-fft real WINDOW - < samples
 //   q15-fft bands WINDOW K      q15-fft bands WINDOW - < samples
+//   q15-fft peak WINDOW K       q15-fft peak WINDOW - < samples
 //
 // Run it where `fft-tables N` has written bitrev.txt, sincos.txt and
 // windows.txt. It makes the complex tone x[n] = (c(m) + j*s(m)) / 2 with
@@ -24,6 +25,11 @@
 // level": the band's first and last bin and the level of its mean power on
 // log_power's scale (band 0 is bin 0, then bin 1, bins 2..3, 4..7 and so on
 // up to N/4..N/2-1).
+//
+// With "peak" it transforms the real signal as "real" does (N = 16 or more)
+// and prints one line "position level": the dominant tone's position in
+// 1/256 bins (bit 31 set where the peak is DC's main lobe, 0 for silence)
+// and its level on log_power's scale, as fft_peak finds them.
 //
 // The transforms are those of q15_fft.hpp, and the tables are read by
 // fft-tables' own reader; this file is only the command line: it reads the
@@ -114,9 +120,16 @@ int print_bands(const complex16* bins, std::size_t n) {
     return write_out(out);
 }
 
+// The dominant tone of the bins of a real transform of n.
+int print_peak(const complex16* bins, std::size_t n, int window) {
+    const fft_tables::q15::peak_found found =
+        fft_tables::q15::peak(bins, n, static_cast<fft_tables::q15::window_type>(window + 1));
+    return write_out(std::to_string(found.position) + ' ' + std::to_string(found.level) + '\n');
+}
+
 }  // namespace
 
-const char* const usage = "usage: q15-fft [real|bands] none|hanning|hamming|blackman K|-";
+const char* const usage = "usage: q15-fft [real|bands|peak] none|hanning|hamming|blackman K|-";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
@@ -124,10 +137,12 @@ int main(int argc, char** argv) {
                          "\n\nThe Q15 FFT, on the tables of fft-tables in the current directory, of\n"
                          "the tone in bin K or of the samples on standard input (with -),\n"
                          "windowed: the N bins as \"re im\" lines; with real, the bins 0 to N/2\n"
-                         "of the tone's real part; with bands, the levels of their octave bands.\n");
+                         "of the tone's real part; with bands, the levels of their octave bands;\n"
+                         "with peak, the dominant tone's position in 1/256 bins and its level.\n");
     }
     const bool bands = argc == 4 && std::string(argv[1]) == "bands";
-    const bool real = bands || (argc == 4 && std::string(argv[1]) == "real");
+    const bool peak = argc == 4 && std::string(argv[1]) == "peak";
+    const bool real = bands || peak || (argc == 4 && std::string(argv[1]) == "real");
     if (argc != 3 && !real) {
         return fail(1, usage);
     }
@@ -158,6 +173,9 @@ int main(int argc, char** argv) {
     }
     if (real && n < 4) {
         return fail(1, "the real transform needs N = 4 or more");
+    }
+    if (peak && n < 16) {
+        return fail(1, "the peak needs N = 16 or more");
     }
     // The word table of bitrev.txt; sincos.txt's pairs sine, cosine for
     // q = 0 .. N/2-1.
@@ -203,6 +221,9 @@ int main(int argc, char** argv) {
         }
         std::vector<complex16> bins(count / 2 + 1);
         fft_tables::q15::real_forward(x.data(), t, bins.data());
+        if (peak) {
+            return print_peak(bins.data(), count, window);
+        }
         return bands ? print_bands(bins.data(), count) : print(bins.data(), bins.size());
     }
     std::vector<complex16> x(count);

@@ -422,4 +422,190 @@ inline void octave_levels(const complex16* bins, std::size_t n, std::uint8_t* le
     }
 }
 
+// ------------------------------------------------------------ the dominant tone
+
+// The windows by FFT_WINDOW's numbers.
+enum class window_type : int { none = 0, hanning = 1, hamming = 2, blackman = 3 };
+
+// What finding a tone needs of each window. `first`: the search skips DC's
+// main lobe, 2 bins wide, 3 for Blackman's, which leaks 0.04 of DC into bin
+// 2. `q`: the three-bin estimate of the tone's offset from bin k, Re(Nu /
+// D) with Nu = X[k-1] - X[k+1] and D = 2 X[k] - X[k-1] - X[k+1], is the
+// offset itself without a window; under one it is shrunk by a factor that
+// barely moves with the offset, 2 exactly for Hanning and about 256 / q for
+// the others: the offset in 1/256 bins is Q Re(Nu / D), Q = 256 q / 256.
+// `g`: the three bins' powers sum to the tone's power times a factor of
+// the window, nearly constant with the offset (it varies 0.04 to 0.18 dB,
+// where the peak bin alone varies 1.1 to 1.75): g / 65536 undoes it, to a
+// full-scale sine's power on a bin.
+struct peak_window {
+    std::size_t first;
+    std::uint32_t q;
+    std::uint32_t g;
+};
+
+inline constexpr peak_window peak_windows[4] = {
+    {2, 256, 65535},  // none
+    {2, 512, 43691},  // Hanning
+    {2, 466, 48089},  // Hamming
+    {3, 641, 38354},  // Blackman
+};
+
+// Bit 31 of a position: the peak is the search's first bin, with more power
+// in the bin before it, so what was found is DC's main lobe falling away,
+// not a tone.
+inline constexpr std::uint32_t peak_in_dc_lobe = std::uint32_t{1} << 31;
+
+struct peak_found {
+    std::uint32_t position;  // 256 k + d in 1/256 bins, bit 31 peak_in_dc_lobe; 0 for silence
+    std::uint8_t level;      // on log_power's scale
+};
+
+namespace detail {
+
+constexpr bool fits15(std::int32_t v) { return v >= -32767 && v <= 32767; }
+
+}  // namespace detail
+
+// The dominant tone of the bins 0 .. n/2 of a real transform of n >= 16
+// points: the bin k of the largest power in first .. n/2 - 1 (the lowest on
+// a tie), moved by the three-bin estimate d, |d| <= 128, to 256 k + d.
+// Every step is an integer one, as the AVR routine takes it: Nu and D are
+// shifted right alike (arithmetically) until each part fits +-32767, num =
+// Re(Nu) Re(D) + Im(Nu) Im(D) and den = |D|^2 are exact, t = floor(|num|
+// 2^16 / den) (65,535 where |num| >= den), and d = (q t + 32768) >> 16,
+// clamped to 128, with num's sign. The level is log_level(floor(P3 g /
+// 2^16)), P3 the three bins' powers, 2^32 - 1 where that does not fit 32
+// bits. Where every searched power is 0 both are 0.
+inline peak_found peak(const complex16* bins, std::size_t n, window_type window) {
+    assert(bins != nullptr && detail::is_power_of_two(n) && n >= 16);
+    const peak_window& w = peak_windows[static_cast<int>(window)];
+    std::size_t k = w.first;
+    std::uint32_t best = power(bins[k]);
+    for (std::size_t j = w.first + 1; j <= n / 2 - 1; ++j) {
+        const std::uint32_t p = power(bins[j]);
+        if (p > best) {
+            best = p;
+            k = j;
+        }
+    }
+    if (best == 0) {
+        return {0, 0};
+    }
+    const complex16 below = bins[k - 1];
+    const complex16 at = bins[k];
+    const complex16 above = bins[k + 1];
+    std::int32_t nu_re = below.re - above.re;
+    std::int32_t nu_im = below.im - above.im;
+    std::int32_t d_re = 2 * at.re - below.re - above.re;
+    std::int32_t d_im = 2 * at.im - below.im - above.im;
+    while (!detail::fits15(nu_re) || !detail::fits15(nu_im) || !detail::fits15(d_re) || !detail::fits15(d_im)) {
+        nu_re >>= 1;
+        nu_im >>= 1;
+        d_re >>= 1;
+        d_im >>= 1;
+    }
+    const std::int32_t num = nu_re * d_re + nu_im * d_im;
+    const auto den = static_cast<std::uint32_t>(d_re * d_re) + static_cast<std::uint32_t>(d_im * d_im);
+    const std::uint32_t magnitude = num < 0 ? 0u - static_cast<std::uint32_t>(num) : static_cast<std::uint32_t>(num);
+    const std::uint32_t t =
+        magnitude >= den ? 65535u : static_cast<std::uint32_t>((std::uint64_t{magnitude} << 16) / den);
+    std::uint32_t d = (w.q * t + 32768u) >> 16;
+    if (d > 128) {
+        d = 128;
+    }
+    std::uint32_t position = static_cast<std::uint32_t>(256 * k) + (num < 0 ? 0u - d : d);
+    if (k == w.first && power(bins[k - 1]) > best) {
+        position |= peak_in_dc_lobe;
+    }
+    const std::uint64_t p3 = std::uint64_t{power(below)} + best + power(above);
+    const std::uint64_t scaled = (p3 * w.g) >> 16;
+    return {position, log_level(scaled > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(scaled))};
+}
+
+// The largest rate, in 1/16 Hz, that hertz16 takes for a transform of n:
+// its sums stay within 32 bits for every position of n, up to 256 n / 2.
+constexpr std::uint32_t hertz16_rate_limit(std::size_t n) {
+    int s = 0;
+    while ((std::size_t{1} << s) < n) {
+        ++s;
+    }
+    const std::uint64_t room = 0xffffffffu - (std::uint64_t{1} << (7 + s));
+    const std::uint64_t low = room / 255;  // (position & 255) rate + 2^(7 + s)
+    const std::uint64_t high = (0xffffffffu - (std::uint64_t{1} << (s - 1))) * 256 / (256 * (n / 2) - 1);
+    return static_cast<std::uint32_t>(low < high ? low : high);
+}
+
+// The frequency of a position (bit 31 ignored) for samples taken at rate16
+// / 16 Hz, in 1/16 Hz: position rate16 / (256 n) rounded to nearest, ties
+// up, in 32-bit steps: ((p >> 8) rate16 + (((p & 255) rate16 + 2^(7 + s))
+// >> 8)) >> s, s = log2 n, which is the rounded quotient exactly. Above
+// hertz16_rate_limit(n) it refuses, with 0xffffffff.
+constexpr std::uint32_t hertz16(std::uint32_t position, std::uint32_t rate16, std::size_t n) {
+    if (rate16 > hertz16_rate_limit(n)) {
+        return 0xffffffffu;
+    }
+    int s = 0;
+    while ((std::size_t{1} << s) < n) {
+        ++s;
+    }
+    const std::uint32_t p = position & 0xffffffu;
+    return ((p >> 8) * rate16 + (((p & 255u) * rate16 + (std::uint32_t{1} << (7 + s))) >> 8)) >> s;
+}
+
+// Subtracts from each of the n samples their mean, rounded half up,
+// floor((sum + n/2) / n); each difference clamped to -32767 .. 32767. A
+// unipolar ADC's offset would otherwise swamp the bins near DC.
+inline void remove_mean(std::int16_t* x, std::size_t n) {
+    assert(x != nullptr && detail::is_power_of_two(n));
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += x[i];
+    }
+    int s = 0;
+    while ((std::size_t{1} << s) < n) {
+        ++s;
+    }
+    const auto mean = static_cast<std::int32_t>((sum + static_cast<std::int64_t>(n / 2)) >> s);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t v = x[i] - mean;
+        x[i] = detail::to16(v > 32767 ? 32767 : v < -32767 ? -32767 : v);
+    }
+}
+
+// Complex samples: each part its own mean.
+inline void remove_mean(complex16* x, std::size_t n) {
+    assert(x != nullptr && detail::is_power_of_two(n));
+    std::int64_t sum_re = 0;
+    std::int64_t sum_im = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum_re += x[i].re;
+        sum_im += x[i].im;
+    }
+    int s = 0;
+    while ((std::size_t{1} << s) < n) {
+        ++s;
+    }
+    const auto half = static_cast<std::int64_t>(n / 2);
+    const auto mean_re = static_cast<std::int32_t>((sum_re + half) >> s);
+    const auto mean_im = static_cast<std::int32_t>((sum_im + half) >> s);
+    const auto clamp = [](std::int32_t v) { return detail::to16(v > 32767 ? 32767 : v < -32767 ? -32767 : v); };
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = {clamp(x[i].re - mean_re), clamp(x[i].im - mean_im)};
+    }
+}
+
+// The level peak gives a full-scale sine (amplitude 32767) on a bin,
+// windowed as it is: 0 dBFS.
+inline constexpr std::uint8_t full_scale_level[4] = {223, 207, 209, 203};
+
+// A level in tenths of a dB below (negative) or above full scale: a level
+// step is 10 log10(2) / 8 = 0.376287 dB, taken as 3763 / 10000 of a dB,
+// rounded to nearest, ties away from zero.
+constexpr int dbfs10(std::uint8_t level, window_type window) {
+    const int steps = level - full_scale_level[static_cast<int>(window)];
+    const int scaled = steps * 3763;
+    return scaled >= 0 ? (scaled + 500) / 1000 : -((-scaled + 500) / 1000);
+}
+
 }  // namespace fft_tables::q15

@@ -182,6 +182,8 @@ void identity_bitrev(const fs::path& directory) {
     std::ofstream(directory / "bitrev.txt") << "\t;Bit reversion for N=64, word constants\n" << rows << "\t\n";
 }
 void tables_of_two(const fs::path& directory) { ASSERT_EQ(run_program({"2"}, directory).status, 0); }
+
+void tables_of_eight(const fs::path& directory) { ASSERT_EQ(run_program({"8"}, directory).status, 0); }
 void overflow_bitrev(const fs::path& directory) {
     std::ofstream(directory / "bitrev.txt") << "\t;Bit reversion for N=64, word constants\n"
                                                "\t.dw\t0,4611686018427387904*4,\t\n";
@@ -248,6 +250,12 @@ const bad_input_case bad_input_cases[] = {
      nullptr,
      1,
      "q15-fft: the real transform needs N = 4 or more"},
+    {"peak_of_eight_points",
+     tables_of_eight,
+     {"peak", "none", "1"},
+     nullptr,
+     1,
+     "q15-fft: the peak needs N = 16 or more"},
     {"too_few_real_samples",
      leave_alone,
      {"real", "none", "-"},
@@ -287,7 +295,8 @@ TEST(Q15ExampleHelp, PrintsTheUsageOnStandardOutputAndSucceeds) {
     for (const char* asked : {"--help", "-h"}) {
         const auto run = run_program(built_program("q15-fft"), {asked}, dir.path());
         EXPECT_EQ(run.status, 0) << asked;
-        EXPECT_EQ(run.out.rfind("usage: q15-fft [real|bands] none|hanning|hamming|blackman K|-", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind("usage: q15-fft [real|bands|peak] none|hanning|hamming|blackman K|-", 0), 0u)
+            << run.out;
         EXPECT_EQ(run.err, "") << asked;
     }
 }
@@ -326,6 +335,24 @@ TEST(Q15ExampleBands, PrintTheLevelOfEachOctaveBandOfTheRealBins) {
     EXPECT_FALSE(lines >> rest) << "more than the 8 bands: " << bands.out;
     EXPECT_EQ(std::max_element(levels.begin(), levels.end()) - levels.begin(), 6)
         << "the band of bin 37, 32..63, is not the loudest: " << bands.out;
+}
+
+// "peak" prints the dominant tone of the real transform's bins as the model
+// finds it, "position level": a tone on bin 37 at 37 * 256.
+TEST(Q15ExamplePeak, PrintsThePositionAndLevelOfTheDominantTone) {
+    scratch_directory dir;
+    ASSERT_EQ(run_program({"256"}, dir.path()).status, 0);
+    const auto peak = run_program(built_program("q15-fft"), {"peak", "hamming", "37"}, dir.path());
+    ASSERT_EQ(peak.status, 0) << peak.err;
+    const auto spectrum = run_program(built_program("q15-fft"), {"real", "hamming", "37"}, dir.path());
+    ASSERT_EQ(spectrum.status, 0) << spectrum.err;
+    std::vector<q15::complex16> bins;
+    for (const auto& b : parse_bins(spectrum.out)) {
+        bins.push_back({static_cast<std::int16_t>(b.real()), static_cast<std::int16_t>(b.imag())});
+    }
+    const q15::peak_found expected = q15::peak(bins.data(), 256, q15::window_type::hamming);
+    EXPECT_EQ(expected.position, 37u * 256);
+    EXPECT_EQ(peak.out, std::to_string(expected.position) + " " + std::to_string(expected.level) + "\n");
 }
 
 // ---------------------------------------------------------------- what a window is for
