@@ -82,6 +82,34 @@
 #define FFT_BINS FFT_N
 #endif
 
+/* log2 N. */
+#if FFT_N == 2
+#define FFT_LOG2_N 1
+#elif FFT_N == 4
+#define FFT_LOG2_N 2
+#elif FFT_N == 8
+#define FFT_LOG2_N 3
+#elif FFT_N == 16
+#define FFT_LOG2_N 4
+#elif FFT_N == 32
+#define FFT_LOG2_N 5
+#elif FFT_N == 64
+#define FFT_LOG2_N 6
+#elif FFT_N == 128
+#define FFT_LOG2_N 7
+#elif FFT_N == 256
+#define FFT_LOG2_N 8
+#elif FFT_N == 512
+#define FFT_LOG2_N 9
+#elif FFT_N == 1024
+#define FFT_LOG2_N 10
+#elif FFT_N == 2048
+#define FFT_LOG2_N 11
+#elif FFT_N == 4096
+#define FFT_LOG2_N 12
+#elif FFT_N == 8192
+#define FFT_LOG2_N 13
+#endif
 #if FFT_REAL
 /* The octave bands of fft_octave_levels: log2 N, 8 at N = 256. */
 #if FFT_N == 4
@@ -245,6 +273,104 @@ void fft_forward(void) FFT_WEAK;
    fft_forward. */
 void fft_inverse(void) FFT_WEAK;
 #endif
+
+#if FFT_REAL && FFT_N >= 16
+/* The dominant tone of the bins fft_real_forward made, which it leaves as
+   they are: its position in 1/256 bins in bits 0 .. 23 (bin k is 256 k),
+   bit 31 (FFT_PEAK_DC) set where it is DC's main lobe falling through the
+   search's first bin rather than a tone, 0 where every searched bin is 0.
+   The search takes the largest power re^2 + im^2 (the lowest bin on a tie)
+   in bins 2 .. N/2 - 1, 3 .. N/2 - 1 under Blackman's window, and moves it
+   by the three-bin estimate, exact in integers, bit for bit the host
+   model's. It writes the tone's level to *level where level is not null:
+   the three bins' powers, on fft_log_power's scale, as a tone of that
+   power on a bin would have it (fft_level_dbfs10 turns it into dBFS).
+   Noise-free, it is within 0.012 bin of the true frequency at -20 dBFS and
+   above under each window, 0.04 at -40 dBFS; roughly 0.007 + 2 / |X[k]|
+   bins, |X[k]| the peak bin's length. */
+uint32_t fft_peak(uint8_t* level) FFT_WEAK;
+#define FFT_PEAK_DC 0x80000000UL
+#else
+uint32_t fft_peak(uint8_t* level)
+    __attribute__((error("fft_peak needs a real transform (FFT_REAL 1) of FFT_N 16 or more")));
+#endif
+
+/* The largest sample rate, in 1/16 Hz, that fft_hertz16 takes at this N:
+   the sums of its exact rounding stay within 32 bits for every position
+   up to 256 N / 2 (1,052,680 Hz at N = 256). */
+#define FFT_HERTZ16_LOW ((0xFFFFFFFFULL - (1ULL << (7 + FFT_LOG2_N))) / 255)
+#define FFT_HERTZ16_HIGH \
+    ((0xFFFFFFFFULL - (1ULL << (FFT_LOG2_N - 1))) * 256 / (256ULL * (FFT_N / 2) - 1))
+#define FFT_HERTZ16_RATE_MAX \
+    ((uint32_t)(FFT_HERTZ16_LOW < FFT_HERTZ16_HIGH ? FFT_HERTZ16_LOW : FFT_HERTZ16_HIGH))
+
+/* The frequency of a position of fft_peak (bit 31 ignored) for samples
+   taken at rate16 / 16 Hz, in 1/16 Hz: position rate16 / (256 N), rounded
+   to nearest, ties up, exactly. 0xFFFFFFFF where rate16 is above
+   FFT_HERTZ16_RATE_MAX. */
+static inline uint32_t fft_hertz16(uint32_t position, uint32_t rate16) {
+    if (rate16 > FFT_HERTZ16_RATE_MAX) {
+        return 0xFFFFFFFFUL;
+    }
+    position &= 0xFFFFFFUL;
+    return ((position >> 8) * rate16 + (((position & 255) * rate16 + (1UL << (7 + FFT_LOG2_N))) >> 8)) >>
+           FFT_LOG2_N;
+}
+
+/* The level fft_peak gives a full-scale sine (amplitude 32767) on a bin
+   under this file's window: 0 dBFS. A level step is 10 log10(2) / 8 =
+   0.376 dB. */
+#if FFT_WINDOW == 1
+#define FFT_LEVEL_FULL_SCALE 207
+#elif FFT_WINDOW == 2
+#define FFT_LEVEL_FULL_SCALE 209
+#elif FFT_WINDOW == 3
+#define FFT_LEVEL_FULL_SCALE 203
+#else
+#define FFT_LEVEL_FULL_SCALE 223
+#endif
+
+/* A level of fft_peak in tenths of a dB relative to full scale:
+   (level - FFT_LEVEL_FULL_SCALE) 0.3763 dB, rounded to nearest, ties away
+   from zero; -779 (-77.9 dBFS) for level 0. A tone between bins reads up
+   to one step low under a window, two without one. */
+static inline int16_t fft_level_dbfs10(uint8_t level) {
+    const int32_t scaled = ((int32_t)level - FFT_LEVEL_FULL_SCALE) * 3763;
+    return (int16_t)(scaled >= 0 ? (scaled + 500) / 1000 : -((-scaled + 500) / 1000));
+}
+
+/* Subtracts from every sample of .sample their mean, rounded half up
+   (floor((sum + N/2) / N)), each difference clamped to -32767 .. 32767, as
+   the transforms' range asks; a complex sample's parts each their own
+   mean. A unipolar ADC's offset would otherwise swamp the bins near DC. */
+static inline void fft_remove_mean(void) {
+#if FFT_REAL
+    int32_t sum = 0;
+    for (uint16_t i = 0; i < FFT_N; ++i) {
+        sum += fft_buffer.sample[i];
+    }
+    const int32_t mean = (sum + FFT_N / 2) >> FFT_LOG2_N;
+    for (uint16_t i = 0; i < FFT_N; ++i) {
+        const int32_t v = fft_buffer.sample[i] - mean;
+        fft_buffer.sample[i] = (int16_t)(v > 32767 ? 32767 : v < -32767 ? -32767 : v);
+    }
+#else
+    int32_t sum_re = 0;
+    int32_t sum_im = 0;
+    for (uint16_t i = 0; i < FFT_N; ++i) {
+        sum_re += fft_buffer.sample[i].re;
+        sum_im += fft_buffer.sample[i].im;
+    }
+    const int32_t mean_re = (sum_re + FFT_N / 2) >> FFT_LOG2_N;
+    const int32_t mean_im = (sum_im + FFT_N / 2) >> FFT_LOG2_N;
+    for (uint16_t i = 0; i < FFT_N; ++i) {
+        const int32_t re = fft_buffer.sample[i].re - mean_re;
+        const int32_t im = fft_buffer.sample[i].im - mean_im;
+        fft_buffer.sample[i].re = (int16_t)(re > 32767 ? 32767 : re < -32767 ? -32767 : re);
+        fft_buffer.sample[i].im = (int16_t)(im > 32767 ? 32767 : im < -32767 ? -32767 : im);
+    }
+#endif
+}
 
 /* floor(sqrt(re^2 + im^2)) of every bin, exact, into .magnitude. */
 void fft_magnitude(void) FFT_WEAK;

@@ -207,7 +207,7 @@ TEST(AvrGnuAsSymbols, OnlyTheRoutinesAndTheBufferAreGlobal) {
          {"fft_apply_window", "fft_buffer", "fft_buffer_for_FFT_N_64_FFT_REAL_1_FFT_WINDOW_2",
           "fft_library_linked_twice_a_program_has_one_FFT_N",
           "fft_library_needs_an_fft_S_with_FFT_N_64_FFT_REAL_1_FFT_WINDOW_2", "fft_log_power", "fft_magnitude",
-          "fft_octave_levels", "fft_power", "fft_real_forward", "fft_real_inverse"}},
+          "fft_octave_levels", "fft_peak", "fft_power", "fft_real_forward", "fft_real_inverse"}},
     };
     for (const row& r : rows) {
         scratch_directory dir;
@@ -643,6 +643,7 @@ std::string check_input(const library_case& c, const std::vector<std::int16_t>& 
                        support::step_calls(c.steps) + "\n#define FFT_CHECK_USART " +
                        std::to_string(chip_facts(c.chip).usart) + "\n#define FFT_SENT " + std::to_string(sent) +
                        "\n#define FFT_UNSIGNED " + std::to_string((c.steps & support::of_the_bins) != 0) +
+                       "\n#define FFT_CHECK_PEAK " + std::to_string((c.steps & support::step_bits::peak) != 0) +
                        "\nstatic const int16_t fft_input[] PROGMEM = {\n";
     for (const std::int16_t word : input) {
         text += std::to_string(word) + ",\n";
@@ -962,6 +963,7 @@ std::vector<library_case> arduino_cases() {
         {2560, 10, no, 1, window | reorder | forward, signal::two_tones_and_noise, no},
         {2560, 10, yes, 3, window | real_forward | power, signal::range_edges, no},
         {328, 6, yes, 0, real_forward | real_inverse | power, signal::tone, no},
+        {328, 8, yes, 1, window | real_forward | peak, signal::two_tones_and_noise, no},
     };
     for (const avr_chip& chip : support::avr_chips) {
         if (*chip.board != '\0' && chip.id != 328 && chip.id != 2560) {

@@ -40,6 +40,7 @@ enum step : int {
     log_power = 256,
     real_inverse = 512,
     octave_levels = 1024,
+    peak = 2048,
 };
 }  // namespace step_bits
 using namespace step_bits;
@@ -98,11 +99,11 @@ struct library_case {
 };
 
 inline std::string case_name(const library_case& c) {
-    const char* const steps[] = {"window",    "reorder", "forward",   "reorder",      "inverse",      "real",
-                                 "magnitude", "power",   "log_power", "real_inverse", "octave_levels"};
+    const char* const steps[] = {"window",    "reorder", "forward",   "reorder",      "inverse",       "real",
+                                 "magnitude", "power",   "log_power", "real_inverse", "octave_levels", "peak"};
     std::string name =
         chip_facts(c.chip).tag + std::string("_N") + std::to_string(1 << c.bits) + (c.real ? "_real" : "");
-    for (int bit = 0; bit < 11; ++bit) {
+    for (int bit = 0; bit < 12; ++bit) {
         if ((c.steps & (1 << bit)) != 0 && !(bit == 3 && (c.steps & reorder) != 0)) {
             name += std::string("_") + steps[bit];
         }
@@ -211,6 +212,16 @@ inline std::vector<std::int16_t> host_steps(const library_case& c, const generat
                 store_bytes(levels);
                 break;
             }
+            case peak: {
+                // Its position's halves and its level go first, the bins
+                // it leaves as they were after them.
+                const auto b = bins();
+                const q15::peak_found found = q15::peak(b.data(), n, static_cast<q15::window_type>(c.window));
+                const std::int16_t sent[] = {static_cast<std::int16_t>(found.position & 0xffff),
+                                             static_cast<std::int16_t>(found.position >> 16), found.level};
+                words.insert(words.begin(), std::begin(sent), std::end(sent));
+                break;
+            }
             default:
                 ADD_FAILURE() << "no host model for step " << step.bit;
         }
@@ -292,6 +303,38 @@ inline std::vector<q15::complex16> root_edges() {
     return edges;
 }
 
+// Bins that take fft_peak to its edges, over bins otherwise 0, by the case's
+// signal: full-scale parts at the search's last bin, whose Nu and D take
+// three halvings (range_edges); DC's lobe falling through the search's
+// first bin (all_negative); and two bins of one power, the lower one taken
+// (alternating).
+inline void plant_peak_edges(const library_case& c, std::vector<std::int16_t>& words) {
+    const std::size_t n = std::size_t{1} << c.bits;
+    const std::size_t first = c.window == 3 ? 3 : 2;
+    std::vector<q15::complex16> bins(n / 2 + 1, q15::complex16{0, 0});
+    if (c.kind == signal::range_edges) {
+        bins[n / 2 - 2] = {32767, 32767};
+        bins[n / 2 - 1] = {-32768, -32768};
+        bins[n / 2] = {32767, -32768};
+        bins[first] = {-32768, 0};
+    } else if (c.kind == signal::all_negative) {
+        for (std::size_t k = 0; k <= first + 1; ++k) {
+            bins[k] = {static_cast<std::int16_t>(-32768 >> k), static_cast<std::int16_t>(1000 >> k)};
+        }
+    } else if (c.kind == signal::alternating) {
+        bins[first + 1] = {1000, -2000};
+        bins[first + 2] = {-300, 400};
+        bins[n / 2 - 1] = {-2000, 1000};
+        bins[n / 2 - 2] = {700, 0};
+    } else {
+        return;
+    }
+    for (std::size_t k = 0; k < bins.size(); ++k) {
+        words[2 * k] = bins[k].re;
+        words[2 * k + 1] = bins[k].im;
+    }
+}
+
 // The case's input: the buffer's words before the first step.
 inline std::vector<std::int16_t> input_words(const library_case& c, const generated_tables& files) {
     const std::size_t n = std::size_t{1} << c.bits;
@@ -333,6 +376,9 @@ inline std::vector<std::int16_t> input_words(const library_case& c, const genera
                     words[2 * i] = levels[i].re;
                     words[2 * i + 1] = levels[i].im;
                 }
+            }
+            if ((c.steps & step_bits::peak) != 0) {
+                plant_peak_edges(c, words);
             }
             if ((c.steps & octave_levels) != 0) {
                 // The hardest sums: every bin of the even bands at the
@@ -423,6 +469,7 @@ inline std::vector<case_row> case_table() {
     using namespace window_turns;
     const length_set spread_complex{length_set::listed_and_largest, {2, 4, 6, 8, 10}};
     const length_set spread_real{length_set::listed_and_largest, {2, 4, 6, 8, 10, 11}};
+    const length_set peak_lengths{length_set::listed_and_largest, {4, 5, 6, 8, 10}};
     const length_set every{length_set::every};
     const length_set largest{length_set::largest};
     const auto at = [](std::vector<int> bits) { return length_set{length_set::listed, std::move(bits)}; };
@@ -533,6 +580,19 @@ inline std::vector<case_row> case_table() {
         {c, all, largest, yes, 1, window | real_forward | magnitude, {tones}, no, yes},
         {c, all, largest, no, 0, reorder_again | inverse, {tones}, yes, yes},
         {c, all, largest, yes, 0, real_inverse, {tones}, yes, yes},
+        // The dominant tone from N = 16, under each window, after the
+        // transform and on planted bins at its edges; silence; and from C
+        // on every chip.
+        {a, bench, peak_lengths, yes, by_octaves, window | real_forward | peak, {tones}, no},
+        {a, bench, peak_lengths, yes, next_by_octaves, window | real_forward | peak, {tone}, no},
+        {a, bench, peak_lengths, yes, 0, real_forward | peak, {tones}, no},
+        {a, bench, at({4, 9}), yes, 0, real_forward | peak, {signal::all_positive}, no},
+        {a, bench, peak_lengths, yes, 3, peak, {edges, signal::all_negative, signal::alternating}, yes},
+        {a, bench, at({4, 8}), yes, 1, peak, {edges, signal::all_negative, signal::alternating}, yes},
+        {a, bench, at({6}), yes, 0, peak, {edges, signal::all_negative, signal::alternating}, yes},
+        {a, others, largest, yes, 2, window | real_forward | peak, {tones}, no},
+        {c, all, largest, yes, 3, window | real_forward | peak, {tones}, no},
+        {c, all, at({8}), yes, 2, peak, {edges, signal::all_negative}, yes},
     };
     return rows;
 }

@@ -7,11 +7,13 @@
 
    DIR holds the tables and check_input.h, which defines fft_input, the
    buffer's first words, in program memory, and FFT_CHECK_STEPS, the case's
-   calls as FFT_CHECK_STEP(routine), in fft_check.asm's order. Each call goes
-   through fft_keeps, which checks the registers the calling convention
-   says are kept. The program sends the first FFT_SENT words of
-   the buffer, one a line, then "kept" if every call kept them (else
-   "clobbered") and the most stack a call took, and stops the simulation. */
+   calls as FFT_CHECK_STEP(routine), in fft_check.asm's order, and
+   FFT_CHECK_PEAK, 1 where they include fft_peak. Each call goes through
+   fft_keeps, which checks the registers the calling convention says are
+   kept. The program sends FFT_SENT words, one a line: after fft_peak its
+   position's halves and its level first, then the buffer's; then "kept" if
+   every call kept them (else "clobbered") and the most stack a call took,
+   and stops the simulation. */
 #include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/pgmspace.h>
@@ -33,6 +35,17 @@ uint8_t fft_keeps(void (*routine)(void));
 extern uint8_t fft_stack_depth;
 
 static uint8_t every_call_kept = 1;
+
+#if FFT_CHECK_PEAK
+/* fft_peak, called through fft_keeps as the others are, its position then
+   in fft_returned and its level in fft_peak_level. */
+void fft_peak_step(void);
+extern uint32_t fft_returned;
+extern uint8_t fft_peak_level;
+#define peak_step fft_peak_step
+#else
+#define FFT_CHECK_PEAK 0
+#endif
 
 /* The serial line the chip has: USART1 alone on the ATmega32U4. */
 #if FFT_CHECK_USART == 1
@@ -58,6 +71,17 @@ static void put_text(const char* text) {
     }
 }
 
+static void put_word(uint16_t word) {
+    char text[12];
+    if (FFT_UNSIGNED) {
+        utoa(word, text, 10);
+    } else {
+        itoa((int16_t)word, text, 10);
+    }
+    put_text(text);
+    put_text("\n");
+}
+
 int main(void) {
     CHECK_UCSRB = _BV(CHECK_TXEN);
 #ifdef __AVR_HAVE_ELPM__
@@ -70,15 +94,13 @@ int main(void) {
     FFT_CHECK_STEPS
 
     const uint16_t* words = (const uint16_t*)&fft_buffer;
-    for (int i = 0; i < FFT_SENT; ++i) {
-        char text[12];
-        if (FFT_UNSIGNED) {
-            utoa(words[i], text, 10);
-        } else {
-            itoa((int16_t)words[i], text, 10);
-        }
-        put_text(text);
-        put_text("\n");
+#if FFT_CHECK_PEAK
+    put_word((uint16_t)fft_returned);
+    put_word((uint16_t)(fft_returned >> 16));
+    put_word(fft_peak_level);
+#endif
+    for (int i = 0; i < FFT_SENT - 3 * FFT_CHECK_PEAK; ++i) {
+        put_word(words[i]);
     }
     put_text(every_call_kept ? "kept, stack " : "clobbered, stack ");
     char depth[4];

@@ -11,9 +11,11 @@
 ;   1 fft_apply_window, 2 fft_reorder, 4 fft_forward, 8 fft_reorder,
 ;   16 fft_inverse, 32 fft_real_forward, 512 fft_real_inverse,
 ;   64 fft_magnitude, 128 fft_power, 256 fft_log_power,
-;   1024 fft_octave_levels
+;   1024 fft_octave_levels, 2048 fft_peak
 ; and sends the first FFT_SENT words of the buffer, one a line, signed (or
-; unsigned), then "cycles C" for the steps together, calls included.
+; unsigned), then "cycles C" for the steps together, calls included. After
+; fft_peak the first three of those words are its position's halves and the
+; level it wrote, and the buffer's follow them.
 
 .include "board.inc"
 .ifndef FFT_UNSIGNED
@@ -57,10 +59,27 @@ copy:
         step    128, fft_power
         step    256, fft_log_power
         step    1024, fft_octave_levels
+        step    2048, peak_step
         cycles_stop
 
+.if (FFT_STEPS & 2048) != 0
+        ldi     YL, low(peak_result)
+        ldi     YH, high(peak_result)
+        rcall   send_signed
+        rcall   send_signed
+        ld      r16, Y+
+        clr     r17
+        rcall   put_signed
+        ldi     r16, 10
+        rcall   put_char
+.endif
         ldi     YL, low(fft_buffer)
         ldi     YH, high(fft_buffer)
+.if (FFT_STEPS & 2048) != 0
+.equ BUFFER_SENT = FFT_SENT - 3
+.else
+.equ BUFFER_SENT = FFT_SENT
+.endif
 send_word:
         ld      r16, Y+
         ld      r17, Y+
@@ -72,12 +91,37 @@ send_word:
 .endif
         ldi     r16, 10
         rcall   put_char
-        cpi     YL, low(fft_buffer + 2 * FFT_SENT)
-        ldi     r16, high(fft_buffer + 2 * FFT_SENT)
+        cpi     YL, low(fft_buffer + 2 * BUFFER_SENT)
+        ldi     r16, high(fft_buffer + 2 * BUFFER_SENT)
         cpc     YH, r16
         brne    send_word
 
         rjmp    finish
+
+.if (FFT_STEPS & 2048) != 0
+; fft_peak with its level written beside its position.
+peak_step:
+        ldi     r24, low(peak_result + 4)
+        ldi     r25, high(peak_result + 4)
+        call    fft_peak
+        sts     peak_result, r22
+        sts     peak_result + 1, r23
+        sts     peak_result + 2, r24
+        sts     peak_result + 3, r25
+        ret
+
+; The word at Y, signed, and a line's end.
+send_signed:
+        ld      r16, Y+
+        ld      r17, Y+
+        rcall   put_signed
+        ldi     r16, 10
+        rjmp    put_char
+
+.dseg
+peak_result:     .byte 5
+.cseg
+.endif
 
 .include "serial.inc"
 .include "fft.inc"

@@ -2,7 +2,11 @@
    r2 .. r17, r28 and r29 holding values of their own, and returns 1 if it
    left them so and returned with r1 = 0, 0 otherwise. The 64 bytes below
    the stack are painted first: fft_stack_depth becomes the deepest the
-   routine reached, its return address included, if deeper than before. */
+   routine reached, its return address included, if deeper than before.
+   What the routine returned in r25:r22 is left in fft_returned.
+
+   void fft_peak_step(void): fft_peak with the level written to
+   fft_peak_level, called so that the stack it takes is its own. */
 #include <avr/io.h>
 
         .equ    PAINTED, 64
@@ -12,6 +16,9 @@
         .global fft_stack_depth
 fft_stack_depth:
         .skip   1
+        .global fft_returned
+fft_returned:
+        .skip   4
 
         .macro fill reg
         mov     \reg, r26
@@ -66,6 +73,10 @@ paint:
 #else
         icall
 #endif
+        sts     fft_returned, r22
+        sts     fft_returned + 1, r23
+        sts     fft_returned + 2, r24
+        sts     fft_returned + 3, r25
         ldi     r24, 1
         ldi     r26, 0x36
         .irp    reg, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, r16, r17, r28, r29
@@ -113,3 +124,17 @@ deepest:
         pop     r2
         clr     r1
         ret
+
+#if FFT_REAL && FFT_N >= 16
+        .section .bss
+        .global fft_peak_level
+fft_peak_level:
+        .skip   1
+        .section .text.fft_peak_step, "ax", @progbits
+        .global fft_peak_step
+        .type   fft_peak_step, @function
+fft_peak_step:
+        ldi     r24, lo8(fft_peak_level)
+        ldi     r25, hi8(fft_peak_level)
+        jmp     fft_peak
+#endif
