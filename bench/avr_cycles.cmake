@@ -131,8 +131,8 @@ endfunction()
 set(complex_routines fft_apply_window fft_reorder fft_forward fft_inverse fft_magnitude fft_power fft_log_power)
 set(complex_steps 1 2 4 16 64 128 256)
 set(real_routines fft_apply_window fft_real_forward fft_magnitude fft_power fft_log_power fft_octave_levels
-    fft_real_inverse)
-set(real_steps 1 32 64 128 256 1024 512)
+    fft_real_inverse fft_peak)
+set(real_steps 1 32 64 128 256 1024 512 2048)
 # The whole job a spectrum takes: the window, the transform (with the
 # reordering) and the magnitudes, one call after another.
 set(complex_job 71)
@@ -181,7 +181,7 @@ endfunction()
 
 # The routines of the bins that a spectrum takes after the transform, and
 # their steps.
-set(after_transform fft_magnitude 64 fft_log_power 256 fft_octave_levels 1024)
+set(after_transform fft_magnitude 64 fft_log_power 256 fft_octave_levels 1024 fft_peak 2048)
 function(after_transform_rows what)
     set(pairs ${after_transform})
     while(pairs)

@@ -280,6 +280,7 @@ std::string flash_table(const figures& f) {
         {"`fft_log_power`", r + "fft_log_power"},
         {"`fft_log_power`'s steps", r + "level_steps"},
         {"`fft_octave_levels`", r + "fft_octave_levels"},
+        {"`fft_peak`", r + "fft_peak"},
         {"entry and exit, shared", r + "entry_exit"},
         {"the bit reversal's part of the tables", r + "reversal_part"},
         {"the twiddles' part of the tables", r + "twiddles_part"},
@@ -351,7 +352,7 @@ std::string small_table(const figures& f) {
 // transform of 256 real samples on the ATmega328P.
 std::string per_bin_table(const figures& f) {
     std::string out = "| Routine | Half-scale noise | Two tones |\n|---|---|---|\n";
-    for (const std::string routine : {"fft_magnitude", "fft_log_power", "fft_octave_levels"}) {
+    for (const std::string routine : {"fft_magnitude", "fft_log_power", "fft_octave_levels", "fft_peak"}) {
         const std::string at = "m328.real.256." + routine;
         out += "| `" + routine + "` | " + f(at + "_after.bin") + " cycles | " + f(at + "_after_two_tones.bin") +
                " cycles |\n";
@@ -380,8 +381,9 @@ std::string contract_table(const figures& f) {
         }
         out += line + "\n";
         const std::vector<std::string> routines =
-            real ? std::vector<std::string>{"fft_real_forward", "fft_apply_window",  "fft_magnitude",   "fft_power",
-                                            "fft_log_power",    "fft_octave_levels", "fft_real_inverse"}
+            real ? std::vector<std::string>{"fft_real_forward",  "fft_apply_window", "fft_magnitude", "fft_power",
+                                            "fft_log_power",     "fft_octave_levels", "fft_real_inverse",
+                                            "fft_peak"}
                  : std::vector<std::string>{"fft_reorder",   "fft_forward", "fft_inverse",  "fft_apply_window",
                                             "fft_magnitude", "fft_power",   "fft_log_power"};
         for (const std::string& routine : routines) {

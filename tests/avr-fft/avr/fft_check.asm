@@ -75,11 +75,16 @@ copy:
 .endif
         ldi     YL, low(fft_buffer)
         ldi     YH, high(fft_buffer)
-.if (FFT_STEPS & 2048) != 0
+.if (FFT_STEPS & 2048) != 0 && FFT_SENT > 3
 .equ BUFFER_SENT = FFT_SENT - 3
-.else
+.endif
+.if (FFT_STEPS & 2048) != 0 && FFT_SENT <= 3
+.equ BUFFER_SENT = 0
+.endif
+.if (FFT_STEPS & 2048) == 0
 .equ BUFFER_SENT = FFT_SENT
 .endif
+.if BUFFER_SENT > 0
 send_word:
         ld      r16, Y+
         ld      r17, Y+
@@ -95,6 +100,7 @@ send_word:
         ldi     r16, high(fft_buffer + 2 * BUFFER_SENT)
         cpc     YH, r16
         brne    send_word
+.endif
 
         rjmp    finish
 
