@@ -381,9 +381,8 @@ std::string contract_table(const figures& f) {
         }
         out += line + "\n";
         const std::vector<std::string> routines =
-            real ? std::vector<std::string>{"fft_real_forward",  "fft_apply_window", "fft_magnitude", "fft_power",
-                                            "fft_log_power",     "fft_octave_levels", "fft_real_inverse",
-                                            "fft_peak"}
+            real ? std::vector<std::string>{"fft_real_forward", "fft_apply_window",  "fft_magnitude",    "fft_power",
+                                            "fft_log_power",    "fft_octave_levels", "fft_real_inverse", "fft_peak"}
                  : std::vector<std::string>{"fft_reorder",   "fft_forward", "fft_inverse",  "fft_apply_window",
                                             "fft_magnitude", "fft_power",   "fft_log_power"};
         for (const std::string& routine : routines) {

@@ -717,6 +717,161 @@ std::vector<library_case> c_cases() { return support::table_cases(support::toolc
 INSTANTIATE_TEST_SUITE_P(Routines, AvrC, testing::ValuesIn(c_cases()),
                          [](const auto& info) { return "C_" + support::case_name(info.param); });
 
+// ------------------------------------------------ fft.h's helpers
+
+// fft_hertz16 and its limit, fft_level_dbfs10 and fft_remove_mean, run on
+// the chip from fft.h, against the host model: the rates around the limit
+// and the positions at the ends of the range, every level, and samples
+// whose mean rounds each way and whose differences clamp.
+struct helper_case {
+    int chip;
+    int bits;
+    bool real;
+    int window;
+};
+
+std::string helper_case_name(const helper_case& c) {
+    return "m" + std::to_string(c.chip) + "_N" + std::to_string(1 << c.bits) + (c.real ? "_real" : "_complex") + "_" +
+           support::window_names[c.window];
+}
+
+void PrintTo(const helper_case& c, std::ostream* out) { *out << helper_case_name(c); }
+
+class AvrHelpers : public testing::TestWithParam<helper_case> {};
+
+TEST_P(AvrHelpers, GiveTheHostModelsNumbers) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_SIMAVR, "simavr");
+    const helper_case& c = GetParam();
+    const std::size_t n = std::size_t{1} << c.bits;
+    scratch_directory dir;
+    ASSERT_EQ(support::generate_tables(static_cast<std::int32_t>(n), dir.path()).n, static_cast<std::int32_t>(n));
+    const std::uint32_t limit = q15::hertz16_rate_limit(n);
+    const std::uint32_t rates[] = {1, 16 * 8000, 16 * 44100 + 7, limit - 1, limit, limit + 1};
+    const std::uint32_t positions[] = {0,
+                                       1,
+                                       127,
+                                       128,
+                                       255,
+                                       256 * 2 - 128,
+                                       256 * 37 + 77,
+                                       static_cast<std::uint32_t>(256 * (n / 2 - 1) + 128) | q15::peak_in_dc_lobe};
+    // Samples: a ramp with an offset whose mean is x.5, then the range's
+    // ends, which clamp once the mean is taken off.
+    std::vector<std::int16_t> samples(c.real ? n : 2 * n);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<std::int16_t>(i < 4 ? (i % 2 == 0 ? 32767 : -32767) : 3 * static_cast<int>(i) - 900);
+    }
+    std::string program =
+        "#include <stdint.h>\n#include <stdlib.h>\n#include <avr/interrupt.h>\n#include <avr/io.h>\n"
+        "#include <avr/sleep.h>\n"
+        "#include <avr/pgmspace.h>\n#include \"fft.h\"\n"
+        "static const int16_t input[] PROGMEM = {";
+    for (const std::int16_t v : samples) {
+        program += std::to_string(v) + ",";
+    }
+    program += "};\nstatic const uint32_t rates[] PROGMEM = {";
+    for (const std::uint32_t r : rates) {
+        program += std::to_string(r) + "UL,";
+    }
+    program += "};\nstatic const uint32_t positions[] PROGMEM = {";
+    for (const std::uint32_t p : positions) {
+        program += std::to_string(p) + "UL,";
+    }
+    program +=
+        "};\n"
+        "static void put(const char* t) { for (; *t; ++t) { loop_until_bit_is_set(UCSR0A, UDRE0); UDR0 = *t; } }\n"
+        "static void put_number(long v) { char t[16]; ltoa(v, t, 10); put(t); put(\"\\n\"); }\n"
+        "static void put_unsigned(unsigned long v) { char t[16]; ultoa(v, t, 10); put(t); put(\"\\n\"); }\n"
+        "int main(void) {\n"
+        "    UCSR0B = _BV(TXEN0);\n"
+        "    put_unsigned(FFT_HERTZ16_RATE_MAX);\n"
+        "    for (uint8_t r = 0; r < sizeof rates / 4; ++r)\n"
+        "        for (uint8_t p = 0; p < sizeof positions / 4; ++p)\n"
+        "            put_unsigned(fft_hertz16(pgm_read_dword(&positions[p]), pgm_read_dword(&rates[r])));\n"
+        "    for (int level = 0; level < 256; level += 17) put_number(fft_level_dbfs10((uint8_t)level));\n"
+        "    put_number(fft_level_dbfs10(255));\n"
+        "    memcpy_P(&fft_buffer, input, sizeof input);\n"
+        "    fft_remove_mean();\n"
+        "    const int16_t* words = (const int16_t*)&fft_buffer;\n"
+        "    for (uint16_t i = 0; i < sizeof input / 2; ++i) put_number(words[i]);\n"
+        "    put(\"done\\n\");\n"
+        "    loop_until_bit_is_set(UCSR0A, TXC0);\n"
+        "    cli(); sleep_enable(); sleep_cpu();\n"
+        "}\n";
+    support::write_file(dir / "helpers.c", program);
+    std::vector<std::string> gcc = avr_gcc(c.chip, static_cast<int>(n), c.real, c.window);
+    gcc.insert(gcc.end(), {"-Os", "-Wall", "-Wextra", "-Werror", "-ffunction-sections", "-Wl,--gc-sections", "-I",
+                           FFT_TABLES_AVR_LIBRARY_DIRECTORY, "-I", dir.path().string(), "helpers.c",
+                           FFT_TABLES_GNU_AS_LIBRARY, "-o", "helpers.elf"});
+    const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+    ASSERT_EQ(built.status, 0) << built.err;
+    const auto simulated =
+        run_program(FFT_TABLES_SIMAVR, {"-m", mcu(c.chip), "-f", "16000000", "helpers.elf"}, dir.path());
+    const auto lines = support::serial_lines(simulated.err);
+
+    std::vector<std::string> expected = {std::to_string(limit)};
+    for (const std::uint32_t r : rates) {
+        for (const std::uint32_t p : positions) {
+            expected.push_back(std::to_string(q15::hertz16(p, r, n)));
+        }
+    }
+    const auto window = static_cast<q15::window_type>(c.window);
+    for (int level = 0; level < 256; level += 17) {
+        expected.push_back(std::to_string(q15::dbfs10(static_cast<std::uint8_t>(level), window)));
+    }
+    expected.push_back(std::to_string(q15::dbfs10(255, window)));
+    if (c.real) {
+        q15::remove_mean(samples.data(), n);
+    } else {
+        std::vector<q15::complex16> z(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            z[i] = {samples[2 * i], samples[2 * i + 1]};
+        }
+        q15::remove_mean(z.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            samples[2 * i] = z[i].re;
+            samples[2 * i + 1] = z[i].im;
+        }
+    }
+    for (const std::int16_t v : samples) {
+        expected.push_back(std::to_string(v));
+    }
+    expected.push_back("done");
+    EXPECT_EQ(lines, expected);
+}
+
+const helper_case helper_cases[] = {
+    {328, 4, true, 1},
+    {328, 8, true, 0},
+    {328, 4, false, 3},
+    {1284, 12, true, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, AvrHelpers, testing::ValuesIn(helper_cases), [](const auto& info) {
+    const helper_case& c = info.param;
+    return "m" + std::to_string(c.chip) + "_N" + std::to_string(1 << c.bits) + (c.real ? "_real" : "_complex") + "_" +
+           support::window_names[c.window];
+});
+
+// fft_peak where there is none, a complex transform or N below 16, stops
+// the build at the call with one message that says why.
+TEST(AvrPeakSettings, WithoutARealTransformOf16OrMoreACallStopsWithOneMessage) {
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_AVR_GCC, "avr-gcc");
+    for (const auto& [n, real] : {std::pair{256, false}, {8, true}}) {
+        scratch_directory dir;
+        support::write_file(dir / "peak.c",
+                            "#include \"fft.h\"\nuint32_t found(void) { uint8_t level; return fft_peak(&level); }\n");
+        std::vector<std::string> gcc = avr_gcc(328, n, real, 1);
+        gcc.insert(gcc.end(), {"-Os", "-c", "-I", FFT_TABLES_AVR_LIBRARY_DIRECTORY, "peak.c", "-o", "peak.o"});
+        const auto built = run_program(FFT_TABLES_AVR_GCC, gcc, dir.path());
+        EXPECT_NE(built.status, 0) << n;
+        EXPECT_NE(built.err.find("fft_peak needs a real transform (FFT_REAL 1) of FFT_N 16 or more"), std::string::npos)
+            << built.err;
+        EXPECT_EQ(error_lines(built.err), 1u) << built.err;
+    }
+}
+
 // ------------------------------------------------ wherever the tables land
 
 // The address of a symbol in a linked program, from avr-nm; -1 where absent.

@@ -150,8 +150,8 @@ TEST(AvrCaseTable, RunsTheTransformsAtEveryLengthAndEveryRoutineOnEveryChip) {
             }
         }
         for (const support::library_step& step : support::library_steps()) {
-            const bool real_only = step.bit == real_forward || step.bit == real_inverse || step.bit == octave_levels ||
-                                   step.bit == peak;
+            const bool real_only =
+                step.bit == real_forward || step.bit == real_inverse || step.bit == octave_levels || step.bit == peak;
             const bool complex_only =
                 step.bit == reorder || step.bit == forward || step.bit == reorder_again || step.bit == inverse;
             for (const bool real : {false, true}) {
