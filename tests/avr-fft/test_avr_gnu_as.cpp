@@ -1398,7 +1398,8 @@ TEST(ArduinoLibrary, ZipHoldsTheLibraryInOneFolder) {
     }
     for (const char* file : {"src/FftTables.h", "src/FftTables.inc", "keywords.txt", "examples/Spectrum/Spectrum.ino",
                              "examples/Spectrum/fft_settings.h", "examples/Spectrum/fft.S", "examples/Bands/Bands.ino",
-                             "examples/Bands/fft_settings.h", "examples/Bands/fft.S"}) {
+                             "examples/Bands/fft_settings.h", "examples/Bands/fft.S", "src/FftCapture.h",
+                             "examples/Peak/Peak.ino", "examples/Peak/fft_settings.h", "examples/Peak/fft.S"}) {
         EXPECT_TRUE(fs::is_regular_file(library / file)) << file;
     }
     EXPECT_EQ(support::read_file(library / "examples/Spectrum/fft.S"),
@@ -1425,7 +1426,7 @@ TEST(ArduinoExample, EachBuildsForEveryBoard) {
             continue;
         }
         const int chip = facts.id;
-        for (const std::string example : {"Spectrum", "Bands"}) {
+        for (const std::string example : {"Spectrum", "Bands", "Peak"}) {
             scratch_directory dir;
             const fs::path unpacked = dir / "example";
             fs::create_directory(unpacked);
@@ -1460,13 +1461,13 @@ TEST(ArduinoExample, BandsDrawsTheHostModelsLevelsOfItsTestTone) {
         }
     }
 
-    const float rate = 16000000 / 128.0f / 13.0f;
+    const float rate = 8000;
     const auto hertz = [&](unsigned k) { return std::to_string(static_cast<unsigned long>(k * rate / 256 + 0.5f)); };
     const auto padded = [](std::string text) {
         return text + std::string(10 - std::min<std::size_t>(10, text.size()), ' ');
     };
     std::vector<std::string> expected = {
-        "A0 at 9615 samples a second (ADC free-running, clock divider 128), 256 at a time; octave bands in Hz:"};
+        "A0 at 8000 samples a second (Timer1 starting each conversion), 256 at a time; octave bands in Hz:"};
     std::string labels = padded("DC") + padded(hertz(1));
     for (unsigned first = 2; first < 128; first *= 2) {
         const std::string label = hertz(first) + "-" + hertz(2 * first - 1);

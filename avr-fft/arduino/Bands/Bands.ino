@@ -1,9 +1,10 @@
 // Bands: a spectrum display of the signal on A0 in octave bands, drawn over
 // Serial at 115200 baud as bars of characters, one line a frame.
 //
-// The ADC runs free at a clock divider of 128: a conversion takes 13 of its
-// clocks, so A0 is sampled F_CPU / 1664 times a second, 9615 on a 16 MHz
-// board. Each frame takes FFT_N samples, weights them with the window,
+// A0 is sampled 8,000 times a second exactly, without a gap: Timer1 starts
+// every conversion, and the next frame is captured while the last is
+// transformed (FftCapture.h). Each frame takes FFT_N samples, weights them
+// with the window,
 // transforms them and takes the level of each octave band with
 // fft_octave_levels: band 0 is bin 0 (the signal's mean, DC), band k the bins
 // 2^(k-1) .. 2^k - 1, bin k being k times the sample rate over FFT_N. At the
@@ -22,16 +23,19 @@
 //
 // The library's settings are in fft_settings.h beside this file; fft.S,
 // also beside it, assembles the library with them.
-#include "fft_settings.h"
-#include <FftTables.h>
-#include <avr/sleep.h>
-
 #ifndef BANDS_TEST_TONE
 #define BANDS_TEST_TONE 0
 #endif
+#include "fft_settings.h"
+#include <FftTables.h>
+#include <avr/sleep.h>
+#if !BANDS_TEST_TONE
+#include <FftCapture.h>
+#endif
+
 
 const unsigned field = 10;    // the columns of a band, its bar and a space
-const float sample_rate = F_CPU / 128.0 / 13.0;
+const float sample_rate = 8000;
 
 // Bin k's frequency, rounded to the Hz.
 unsigned long hertz(unsigned k) { return (unsigned long)(k * sample_rate / FFT_N + 0.5); }
@@ -51,7 +55,7 @@ void setup() {
     }
     Serial.print("A0 at ");
     Serial.print((unsigned long)(sample_rate + 0.5));
-    Serial.print(" samples a second (ADC free-running, clock divider 128), ");
+    Serial.print(" samples a second (Timer1 starting each conversion), ");
     Serial.print(FFT_N);
     Serial.println(" at a time; octave bands in Hz:");
     for (unsigned band = 0; band < FFT_BANDS; ++band) {
@@ -72,8 +76,7 @@ void setup() {
     }
     Serial.println();
 #if !BANDS_TEST_TONE
-    analogRead(A0);  // selects A0's channel and the reference on every board
-    ADCSRA = (1 << ADEN) | (1 << ADSC) | (1 << ADATE) | (1 << ADIF) | (1 << ADPS2) | (1 << ADPS1) | (1 << ADPS0);
+    fft_capture_begin();
 #endif
 }
 
@@ -91,18 +94,13 @@ unsigned frame = 0;
 #endif
 
 void loop() {
-    for (unsigned n = 0; n < FFT_N; ++n) {
 #if BANDS_TEST_TONE
+    for (unsigned n = 0; n < FFT_N; ++n) {
         fft_buffer.sample[n] = triangle(n, test_periods[frame]);
-#else
-        // A reading c stands for the middle of its step, c + 1/2: centred
-        // on the ADC's mid-scale and taken from 10 bits to 16.
-        while (!(ADCSRA & (1 << ADIF))) {
-        }
-        ADCSRA |= 1 << ADIF;
-        fft_buffer.sample[n] = (int16_t)((ADC - 512) * 64 + 32);
-#endif
     }
+#else
+    fft_capture_next();
+#endif
     fft_apply_window();
     fft_real_forward();
     fft_octave_levels();

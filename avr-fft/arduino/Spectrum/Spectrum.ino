@@ -1,12 +1,14 @@
 // Spectrum: the spectrum of the signal on A0, windowed, as the magnitudes
 // of its FFT_N / 2 + 1 bins, printed over Serial at 115200 baud, one line a
-// bin (bin k is at k times the sample rate over FFT_N), then an empty line;
-// once a second.
+// bin, then an empty line; once a second. A0 is sampled 8,000 times a
+// second exactly, Timer1 starting every conversion (FftCapture.h), so bin k
+// is at k 8000 / FFT_N Hz: 62.5 Hz apart at N = 128.
 //
 // The library's settings are in fft_settings.h beside this file; fft.S,
 // also beside it, assembles the library with them.
 #include "fft_settings.h"
 #include <FftTables.h>
+#include <FftCapture.h>
 
 void setup() {
     Serial.begin(115200);
@@ -15,15 +17,11 @@ void setup() {
     // good, as a board on a battery has no port to wait for.
     for (const unsigned long start = millis(); !Serial && millis() - start < 3000;) {
     }
+    fft_capture_begin();
 }
 
 void loop() {
-    // A reading c stands for the middle of its step, c + 1/2: centred on the
-    // ADC's mid-scale and taken from 10 bits to 16, it lies within
-    // -32736 .. 32736, inside the transform's range.
-    for (int n = 0; n < FFT_N; ++n) {
-        fft_buffer.sample[n] = (int16_t)((analogRead(A0) - 512) * 64 + 32);
-    }
+    fft_capture_next();
     fft_apply_window();
     fft_real_forward();
     fft_magnitude();

@@ -1,0 +1,2 @@
+#include "fft_settings.h"
+#include <FftTables.inc>
