@@ -1497,5 +1497,72 @@ TEST(ArduinoExample, BandsDrawsTheHostModelsLevelsOfItsTestTone) {
     EXPECT_EQ(lines, expected) << simulated.err;
 }
 
+// Peak in the simulator, its ADC fed a tone evaluated at each conversion's
+// instant (adc-feed): every frame's line gives the tone's frequency within
+// 0.02 bin and its level within a decibel (1.5 V peak on 2.5 V is
+// -4.4 dBFS), every conversion's result is read once, and a tone low enough
+// that the ADC's offset would swamp it is found as well, the mean removed.
+struct fed_tone_case {
+    const char* name;
+    int chip;
+    int n;
+    double hertz;
+};
+
+const fed_tone_case fed_tones[] = {
+    {"ToneBetweenBinsOnTheUno", 328, 256, 1171.3},
+    {"LowToneOnTheSameOffset", 328, 256, 101.7},
+    {"ToneOnTheAtmega168AtN128", 168, 128, 2222.2},
+};
+
+void PrintTo(const fed_tone_case& c, std::ostream* out) { *out << c.name; }
+
+class ArduinoPeak : public testing::TestWithParam<fed_tone_case> {};
+
+TEST_P(ArduinoPeak, PrintsTheFedTonesFrequencyAndLevelEveryFrame) {
+    FFT_TABLES_SKIP_WITHOUT_ARDUINO();
+    FFT_TABLES_SKIP_WITHOUT(FFT_TABLES_ADC_FEED, "libsimavr (libsimavr-dev)");
+    const fed_tone_case& c = GetParam();
+    scratch_directory dir;
+    const fs::path unpacked = dir / "example";
+    fs::create_directory(unpacked);
+    fs::copy(installed_library(unpacked) / "FftTables" / "examples" / "Peak", dir / "Peak");
+    const auto built = arduino_build(dir / "Peak" / "Peak.ino", c.chip, dir / "build");
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const int frames = 4;
+    const auto fed = run_program(FFT_TABLES_ADC_FEED,
+                                 {mcu(c.chip), (dir / "build" / "Peak.ino.elf").string(), "0", std::to_string(c.hertz),
+                                  "2500", "1500", std::to_string(frames)},
+                                 dir.path());
+    ASSERT_EQ(fed.status, 0) << fed.out << fed.err;
+    std::istringstream lines(fed.out);
+    const double bin = 8000.0 / c.n;
+    for (int frame = 0; frame < frames; ++frame) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << fed.out;
+        double hertz = 0;
+        double dbfs = 0;
+        char unit[4] = {};
+        char level_unit[5] = {};
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf %3s %lf %4s", &hertz, unit, &dbfs, level_unit), 4) << line;
+        EXPECT_EQ(std::string(unit), "Hz") << line;
+        EXPECT_EQ(std::string(level_unit), "dBFS") << line;
+        EXPECT_LE(std::abs(hertz - c.hertz), 0.02 * bin) << line;
+        EXPECT_NEAR(dbfs, 20 * std::log10(1500.0 / 2500.0), 1.0) << line;
+        EXPECT_EQ(line.find("(DC)"), std::string::npos) << line;
+    }
+    std::string rest;
+    unsigned long conversions = 0;
+    unsigned long reads = 0;
+    ASSERT_TRUE(std::getline(lines, rest)) << fed.out;
+    ASSERT_EQ(std::sscanf(rest.c_str(), "conversions %lu reads %lu", &conversions, &reads), 2) << rest;
+    EXPECT_GE(conversions, static_cast<unsigned long>(frames * c.n));
+    // The last conversion may still be running when the last line ends.
+    EXPECT_TRUE(reads == conversions || reads + 1 == conversions) << rest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, ArduinoPeak, testing::ValuesIn(fed_tones),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace fft_tables
