@@ -26,15 +26,19 @@
 #include "files/replacement.hpp"
 #include "files/stream_calls.hpp"
 
-#ifndef O_PATH
-// Where there is no such flag, directories are opened to read, and a name's
-// own type is asked of its directory.
-#define O_PATH 0
-#endif
-
 namespace fft_tables {
 
 namespace {
+
+// An entry opened itself, for its status and as a directory to walk on,
+// never for its contents. Where there is no such flag (WebAssembly's
+// runtime), directories are opened to read, and a link is known by its
+// open failing, its status and its text then asked of its directory.
+#ifdef O_PATH
+constexpr int entry_only = O_PATH;
+#else
+constexpr int entry_only = 0;
+#endif
 
 // The most links a name may lead through, as the kernel has it.
 constexpr int most_links = 40;
@@ -65,7 +69,7 @@ private:
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 int open_directory(int directory, const char* name) {
-    return openat(directory, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return openat(directory, name, entry_only | O_DIRECTORY | O_CLOEXEC);
 }
 
 // The root directory, reached by ".." from `directory`: "/" itself is a name
@@ -107,7 +111,7 @@ bool trusted_link(int directory, const struct stat& link) {
 // status; where the system cannot open a link itself, -1 with ELOOP for a
 // link, its status then asked of the directory.
 int open_entry(int directory, const char* name, struct stat& status) {
-    const int fd = openat(directory, name, O_PATH | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openat(directory, name, entry_only | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
         if (fstat(fd, &status) != 0) {
             close(fd);
@@ -124,12 +128,11 @@ int open_entry(int directory, const char* name, struct stat& status) {
     return -1;
 }
 
-// A link's text, read from the link opened itself where the system can.
+// A link's text, read from the very link judged where it is open (-1 where
+// the system could not open it, and only there by its name again).
 bool read_link(int link, int directory, const char* name, char (&text)[path_room]) {
-    ssize_t length = link >= 0 ? readlinkat(link, "", text, sizeof text - 1) : -1;
-    if (length < 0) {
-        length = readlinkat(directory, name, text, sizeof text - 1);
-    }
+    const ssize_t length =
+        link >= 0 ? readlinkat(link, "", text, sizeof text - 1) : readlinkat(directory, name, text, sizeof text - 1);
     if (length <= 0) {
         return false;
     }

@@ -301,6 +301,15 @@ TEST(Q15ExampleHelp, PrintsTheUsageOnStandardOutputAndSucceeds) {
     }
 }
 
+// The bins "real" printed, as the model's words.
+std::vector<q15::complex16> real_bins_of(const std::string& printed) {
+    std::vector<q15::complex16> bins;
+    for (const auto& b : parse_bins(printed)) {
+        bins.push_back({static_cast<std::int16_t>(b.real()), static_cast<std::int16_t>(b.imag())});
+    }
+    return bins;
+}
+
 // "bands" prints a line "first last level" for each octave band of the
 // real transform's bins: bin 0, bin 1, 2..3 and so on to N/4..N/2-1, each
 // level that of the band's mean power on log_power's scale, the tone's band
@@ -312,10 +321,7 @@ TEST(Q15ExampleBands, PrintTheLevelOfEachOctaveBandOfTheRealBins) {
     ASSERT_EQ(bands.status, 0) << bands.err;
     const auto spectrum = run_program(built_program("q15-fft"), {"real", "hanning", "37"}, dir.path());
     ASSERT_EQ(spectrum.status, 0) << spectrum.err;
-    std::vector<q15::complex16> bins;
-    for (const auto& b : parse_bins(spectrum.out)) {
-        bins.push_back({static_cast<std::int16_t>(b.real()), static_cast<std::int16_t>(b.imag())});
-    }
+    const std::vector<q15::complex16> bins = real_bins_of(spectrum.out);
     ASSERT_EQ(bins.size(), 129u);
     std::uint8_t expected[8] = {};
     q15::octave_levels(bins.data(), 256, expected);
@@ -346,10 +352,7 @@ TEST(Q15ExamplePeak, PrintsThePositionAndLevelOfTheDominantTone) {
     ASSERT_EQ(peak.status, 0) << peak.err;
     const auto spectrum = run_program(built_program("q15-fft"), {"real", "hamming", "37"}, dir.path());
     ASSERT_EQ(spectrum.status, 0) << spectrum.err;
-    std::vector<q15::complex16> bins;
-    for (const auto& b : parse_bins(spectrum.out)) {
-        bins.push_back({static_cast<std::int16_t>(b.real()), static_cast<std::int16_t>(b.imag())});
-    }
+    const std::vector<q15::complex16> bins = real_bins_of(spectrum.out);
     const q15::peak_found expected = q15::peak(bins.data(), 256, q15::window_type::hamming);
     EXPECT_EQ(expected.position, 37u * 256);
     EXPECT_EQ(peak.out, std::to_string(expected.position) + " " + std::to_string(expected.level) + "\n");
