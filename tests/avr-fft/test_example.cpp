@@ -15,6 +15,7 @@
 
 #include "q15_fft.hpp"
 #include "support/generated_tables.hpp"
+#include "support/line_ends.hpp"
 #include "support/process.hpp"
 #include "support/reference_fft.hpp"
 #include "support/scratch.hpp"
@@ -355,7 +356,8 @@ TEST(Q15ExamplePeak, PrintsThePositionAndLevelOfTheDominantTone) {
     const std::vector<q15::complex16> bins = real_bins_of(spectrum.out);
     const q15::peak_found expected = q15::peak(bins.data(), 256, q15::window_type::hamming);
     EXPECT_EQ(expected.position, 37u * 256);
-    EXPECT_EQ(peak.out, std::to_string(expected.position) + " " + std::to_string(expected.level) + "\n");
+    EXPECT_EQ(peak.out, support::with_platform_line_ends(std::to_string(expected.position) + " " +
+                                                         std::to_string(expected.level) + "\n"));
 }
 
 // ---------------------------------------------------------------- what a window is for
