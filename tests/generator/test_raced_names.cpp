@@ -92,6 +92,14 @@ struct secret_file {
         return read_file(path) == "root's own" && status_of(path) == status{0, 0, 0600} &&
                directory_entries(directory) == std::set<std::string>{path.filename().string()};
     }
+    // As it was, so that each run that touches it counts.
+    void restore() const {
+        for (const std::string& name : directory_entries(directory)) {
+            fs::remove(directory / name);
+        }
+        write_file(path, "root's own");
+        EXPECT_EQ(chmod(path.c_str(), 0600), 0);
+    }
 };
 
 // A child of nobody's that swaps two names in one step, over and over, until
@@ -130,15 +138,20 @@ private:
     pid_t child_ = -1;
 };
 
-// Runs of N = 2 in `directory`, checking after each that `secret` is as it
-// was; the number of runs that succeeded, and those after which it was not.
+// Runs of N = 2 in `directory`, checking after each that the secret file is
+// as it was (and putting it back where it is not); the number of runs that
+// succeeded, and of those that touched it.
 template <typename Check>
-std::pair<int, int> raced_runs(int count, const fs::path& directory, Check&& still_fine) {
+std::pair<int, int> raced_runs(int count, const fs::path& directory, const secret_file& secret, Check&& more) {
     int succeeded = 0;
     int harmed = 0;
     for (int i = 0; i < count; ++i) {
         succeeded += support::wait_for_program(support::start_program({"2"}, directory)) == 0 ? 1 : 0;
-        harmed += still_fine() ? 0 : 1;
+        more();
+        if (!secret.untouched()) {
+            ++harmed;
+            secret.restore();
+        }
     }
     return {succeeded, harmed};
 }
@@ -167,25 +180,27 @@ TEST(ProgramRacedNames, ARaceOnALinksTargetNeverReachesAnotherFile) {
     fs::create_symlink(secret.path, pub / "y2");
     ASSERT_EQ(lchown((pub / "y2").c_str(), unprivileged_user, unprivileged_group), 0);
     fs::create_symlink("y", pub / "bitrev.txt");
+    // Given back to nobody where it was not, so that each run that took it
+    // counts.
     const auto nobodys_file_keeps_its_own = [&] {
+        bool kept = true;
         for (const char* name : {"y", "y2"}) {
-            const status now = status_of(pub / name);
-            if (fs::is_regular_file(fs::symlink_status(pub / name)) && now.owner != unprivileged_user) {
-                return false;
+            const fs::path file = pub / name;
+            if (fs::is_regular_file(fs::symlink_status(file)) && status_of(file).owner != unprivileged_user) {
+                kept = false;
+                EXPECT_EQ(lchown(file.c_str(), unprivileged_user, unprivileged_group), 0);
             }
         }
-        return true;
+        return kept;
     };
     int metadata_taken = 0;
     swapper swaps(pub / "y", pub / "y2");
-    const auto [succeeded, harmed] = raced_runs(raced_run_count, pub, [&] {
-        metadata_taken += nobodys_file_keeps_its_own() ? 0 : 1;
-        return secret.untouched();
-    });
+    const auto [succeeded, harmed] =
+        raced_runs(raced_run_count, pub, secret, [&] { metadata_taken += nobodys_file_keeps_its_own() ? 0 : 1; });
     swaps.stop();
     SCOPED_TRACE(kernel_setting("protected_symlinks"));
-    EXPECT_EQ(harmed, 0) << "runs after which the secret file or its directory had changed";
-    EXPECT_EQ(metadata_taken, 0) << "runs after which nobody's file had another owner";
+    EXPECT_EQ(harmed, 0) << "runs that wrote the secret file or left something beside it";
+    EXPECT_EQ(metadata_taken, 0) << "runs that gave nobody's file another owner";
     EXPECT_GT(succeeded, 0) << "no run got through: the race tested nothing";
     EXPECT_EQ(directory_entries(pub), (std::set<std::string>{"bitrev.txt", "sincos.txt", "windows.txt", "y", "y2"}));
 }
@@ -215,9 +230,9 @@ TEST(ProgramRacedNames, ARaceOnADirectoryOnTheWayNeverReachesAnotherDirectory) {
     ASSERT_GE(held, 0);
     const fs::path started_in = fs::path("/proc") / std::to_string(getpid()) / "fd" / std::to_string(held);
     swapper swaps(work, pub / "alt");
-    const auto [succeeded, harmed] = raced_runs(raced_run_count, started_in, [&] { return secret.untouched(); });
+    const auto [succeeded, harmed] = raced_runs(raced_run_count, started_in, secret, [] {});
     swaps.stop();
-    EXPECT_EQ(harmed, 0) << "runs after which the secret file or its directory had changed";
+    EXPECT_EQ(harmed, 0) << "runs that wrote the secret file or left something beside it";
     EXPECT_EQ(succeeded, raced_run_count);
     EXPECT_EQ(directory_entries(started_in),
               (std::set<std::string>{"bitrev.real", "bitrev.txt", "sincos.txt", "windows.txt"}));
